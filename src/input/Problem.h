@@ -1,0 +1,148 @@
+// The problem as the input deck describes it: soil profile, compressibility
+// relations, settlement points and loads, in fixed-capacity lists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace settle {
+
+inline constexpr int kMaxLayers = 25;
+inline constexpr int kMaxBoundaries = kMaxLayers + 1;
+inline constexpr int kMaxSamples = 2 * kMaxLayers + 1;
+inline constexpr int kMaxCompressibilities = 20;
+inline constexpr int kMaxCurvePoints = 48;
+inline constexpr int kMaxPoints = 25;
+inline constexpr int kMaxAreas = 50;
+inline constexpr int kTitleLength = 68;
+inline constexpr int kSourceTextLength = 60;
+inline constexpr int kIdLength = 4;
+
+// A fixed-length text, padded with blanks on the right; "empty" is all blanks.
+template <int N>
+struct FixedText {
+    std::array<char, N> chars = blanks();
+
+    static constexpr std::array<char, N> blanks() {
+        std::array<char, N> b{};
+        b.fill(' ');
+        return b;
+    }
+    std::string_view view() const { return {chars.data(), chars.size()}; }
+    void assign(std::string_view text) {
+        chars.fill(' ');
+        for (std::size_t i = 0; i < text.size() && i < chars.size(); ++i) chars[i] = text[i];
+    }
+};
+
+// The unit system code as the deck gives it; any code other than 2 computes
+// in U.S. units.
+enum UnitSystem : std::int32_t { USGravitational = 1, SIAbsolute = 2 };
+
+struct UnitFactors {
+    float gravityFactor;
+    float settlementFactor;
+    float densityInputFactor;
+};
+
+struct UnitLabels {
+    std::string_view pressureUnit;          // width 3
+    std::string_view lengthUnit;            // width 2
+    std::string_view weightHeadingTop;      // width 4
+    std::string_view weightHeadingMiddle;   // width 7
+    std::string_view weightUnit;            // width 8
+    std::string_view settlementTotalLabel;  // width 10
+    std::string_view settlementUnit;        // width 11
+};
+
+UnitFactors unitFactors(std::int32_t unitSystem);
+UnitLabels unitLabels(std::int32_t unitSystem);
+
+// Marks in table titles: the first page of a table, and its later pages.
+inline constexpr std::string_view kFirstPageMark = "      ";
+inline constexpr std::string_view kContinuationMark = "(CONT)";
+
+struct ControlParameters {
+    std::array<FixedText<kTitleLength>, 2> titleLines;
+    std::int32_t unitSystem = 0;
+    std::int32_t layerCount = 0;
+    std::int32_t compressibilityCount = 0;
+    std::int32_t pointCount = 0;
+    std::int32_t areaCount = 0;
+    std::int32_t spreadAreaCount = 0;
+    std::int32_t spreadMethod = 0;
+};
+
+struct SoilLayer {
+    std::int32_t number = 0;
+    float bottomDepth = 0.0f;
+    float unitWeight = 0.0f;  // U.S.: LB/FT**3 as given; S.I.: mass density KG/M**3
+    std::int32_t compressibilityNumber = 0;  // 1-based position in compressibilities
+    float thicknessFactor = 0.0f;
+};
+
+struct Compressibility {
+    std::int32_t number = 0;
+    std::int32_t pointCount = 0;  // below 2: single-slope form
+    FixedText<kSourceTextLength> sourceText;
+    std::array<float, kMaxCurvePoints> strain{};    // fractions
+    std::array<float, kMaxCurvePoints> pressure{};  // KSF / KPA
+    float slope = 0.0f;                             // fraction; negative selects F-P
+};
+
+struct SettlementPoint {
+    std::int32_t number = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::int32_t firstLayer = 0;  // 1-based layer number
+};
+
+enum AreaShape : std::int32_t { Rectangle = 1, Circle = 2, Spread = 3 };
+
+struct LoadedArea {
+    FixedText<kIdLength> id;
+    std::int32_t shape = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float xLength = 0.0f;
+    float yLength = 0.0f;
+    float slope = 0.0f;
+    float loading = 0.0f;  // KSF / KPA; spread areas: total load
+    float elevation = 0.0f;
+    float upperDepth = 0.0f;
+    float lowerDepth = 0.0f;
+    std::int32_t spreadMethod = 0;
+};
+
+// 1-based area positions of the loaded areas that failed a check. Every
+// offending area is kept, so each list can hold all areas.
+struct AreaErrorList {
+    std::array<std::int32_t, kMaxAreas> positions{};
+    int count = 0;
+
+    bool empty() const { return count == 0; }
+    void append(std::int32_t position) { positions[count++] = position; }
+};
+
+// Lists are indexed from 0 in code: layers[0] is layer 1 of the deck.
+// boundaryDepths[i] is the depth of boundary i (0 is the top of the profile).
+struct Problem {
+    ControlParameters control;
+    std::array<SoilLayer, kMaxLayers> layers{};
+    std::array<float, kMaxBoundaries> boundaryDepths{};
+    std::array<Compressibility, kMaxCompressibilities> compressibilities{};
+    std::array<SettlementPoint, kMaxPoints> points{};
+    std::array<LoadedArea, kMaxAreas> areas{};
+    AreaErrorList shapeErrorAreas;
+    AreaErrorList boundaryErrorAreas;
+
+    int totalAreaCount() const { return control.areaCount + control.spreadAreaCount; }
+    int sampleCount() const { return 2 * control.layerCount + 1; }
+    // The compressibility relation of a layer (0-based layer index).
+    const Compressibility& compressibilityOf(int layer) const {
+        return compressibilities[layers[layer].compressibilityNumber - 1];
+    }
+};
+
+}  // namespace settle

@@ -1,0 +1,205 @@
+#include "run/RecordReader.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace settle {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!isDigit(c)) return false;
+    return true;
+}
+
+// An optionally signed string of digits, within the 32-bit range.
+bool convertInteger(std::string_view token, std::int32_t& out) {
+    std::string_view digits = token;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+        negative = digits[0] == '-';
+        digits.remove_prefix(1);
+    }
+    if (!allDigits(digits)) return false;
+    std::int64_t v = 0;
+    for (char c : digits) {
+        v = v * 10 + (c - '0');
+        if (v > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max() ||
+        v < std::numeric_limits<std::int32_t>::min())
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// An optionally signed number with or without a point, optionally with an E or
+// D exponent, converted to the nearest float. Beyond the float range is an
+// error; a value too small for a float becomes 0.
+bool convertReal(std::string_view token, float& out) {
+    std::string text;
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+        if (token[i] == '-') text += '-';
+        ++i;
+    }
+    std::size_t mantissaDigits = 0;
+    while (i < token.size() && isDigit(token[i])) text += token[i++], ++mantissaDigits;
+    if (i < token.size() && token[i] == '.') {
+        text += token[i++];
+        while (i < token.size() && isDigit(token[i])) text += token[i++], ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < token.size() && (token[i] == 'E' || token[i] == 'e' || token[i] == 'D' ||
+                             token[i] == 'd')) {
+        text += 'e';
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) text += token[i++];
+        std::size_t exponentDigits = 0;
+        while (i < token.size() && isDigit(token[i])) text += token[i++], ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != token.size()) return false;
+
+    float value = 0.0f;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        double magnitude = std::abs(std::strtod(text.c_str(), nullptr));
+        if (magnitude >= 1.0) return false;  // overflow
+        value = 0.0f;                        // underflow
+    } else if (ec != std::errc() || end != text.data() + text.size()) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+RecordReader::RecordReader(std::istream& in, int unit, std::string fileName)
+    : in_(&in), unit_(unit), fileName_(std::move(fileName)) {}
+
+std::string RecordReader::where(std::string_view what) const {
+    std::string w = "line " + std::to_string(lineNumber_);
+    if (!what.empty()) {
+        w += ", ";
+        w += what;
+    }
+    return w;
+}
+
+void RecordReader::fail(FailureKind kind, std::string_view what) const {
+    throw Failure(kind, unit_, fileName_, where(what));
+}
+
+void RecordReader::nextRecord(std::string_view what) {
+    if (!std::getline(*in_, line_)) {
+        if (in_->eof()) {
+            ++lineNumber_;  // the line that was wanted
+            fail(FailureKind::EndOfFile, what);
+        }
+        fail(FailureKind::Read, what);
+    }
+    ++lineNumber_;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+}
+
+void RecordReader::readFormatted(std::string_view layoutText, std::span<const TextTarget> targets,
+                                 std::string_view what) {
+    Layout layout(layoutText);
+    nextRecord(what);
+    std::size_t column = 0;
+    std::size_t next = 0;
+    for (int pos = 0; pos < layout.size(); ++pos) {
+        const LayoutElement& e = layout[pos];
+        auto width = static_cast<std::size_t>(e.width);
+        if (e.kind == ElementKind::RecordEnd) {
+            nextRecord(what);
+            column = 0;
+        } else if (e.kind == ElementKind::Blanks) {
+            column += width;
+        } else if (e.kind == ElementKind::Text) {
+            if (next == targets.size()) break;
+            std::string field(width, ' ');
+            for (std::size_t k = 0; k < width && column + k < line_.size(); ++k)
+                field[k] = line_[column + k];
+            column += width;
+            const TextTarget& t = targets[next++];
+            auto length = static_cast<std::size_t>(t.length);
+            std::string_view kept = field;
+            if (width > length) kept = kept.substr(width - length);  // rightmost L
+            for (std::size_t k = 0; k < length; ++k) t.data[k] = k < kept.size() ? kept[k] : ' ';
+        } else {
+            throw std::logic_error("formatted input reads only A, X and / elements");
+        }
+    }
+    if (next != targets.size()) throw std::logic_error("more targets than fields in the layout");
+}
+
+void RecordReader::readFree(std::span<const FreeItem> items, std::string_view what) {
+    nextRecord(what);
+    std::size_t pos = 0;
+    std::size_t index = 0;
+    bool expectingValue = true;  // no value since the start or the last comma
+
+    auto assign = [&](std::string_view token) {
+        const FreeItem& item = items[index++];
+        bool ok = item.kind == FreeItem::Kind::Integer
+                      ? convertInteger(token, *static_cast<std::int32_t*>(item.target))
+                      : convertReal(token, *static_cast<float*>(item.target));
+        if (!ok) fail(FailureKind::Conversion, what);
+    };
+
+    while (index < items.size()) {
+        if (pos >= line_.size()) {  // the end of a line acts as a blank
+            nextRecord(what);
+            pos = 0;
+            continue;
+        }
+        char c = line_[pos];
+        if (isBlank(c)) {
+            ++pos;
+        } else if (c == ',') {
+            if (expectingValue) ++index;  // a null value: the item keeps its value
+            expectingValue = true;
+            ++pos;
+        } else if (c == '/') {
+            return;
+        } else {
+            std::size_t end = pos;
+            while (end < line_.size() && !endsValue(line_[end])) ++end;
+            std::string_view token(line_.data() + pos, end - pos);
+            pos = end;
+            expectingValue = false;
+            std::size_t star = token.find('*');
+            if (star == std::string_view::npos) {
+                assign(token);
+                continue;
+            }
+            std::string_view count = token.substr(0, star);
+            std::string_view value = token.substr(star + 1);
+            std::int32_t repeat = 0;
+            if (!allDigits(count) || !convertInteger(count, repeat) || repeat == 0 ||
+                value.find('*') != std::string_view::npos)
+                fail(FailureKind::Syntax, what);
+            for (std::int32_t r = 0; r < repeat && index < items.size(); ++r) {
+                if (value.empty()) {
+                    ++index;  // r* alone: r null values
+                } else {
+                    assign(value);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace settle

@@ -1,0 +1,66 @@
+// Reads the records of one input file: formatted text records by a layout of
+// Aw, nX and / elements, and free-format (list-directed) numeric records.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "run/Failure.h"
+#include "run/Layout.h"
+
+namespace settle {
+
+// Where a formatted read puts one Aw field: a text of `length` characters.
+struct TextTarget {
+    char* data;
+    int length;
+};
+
+// One item of a free-format read: an integer or a real, kept unchanged by a
+// null value or by a '/' that ends the read early.
+struct FreeItem {
+    enum class Kind { Integer, Real };
+    Kind kind;
+    void* target;
+
+    static FreeItem integer(std::int32_t& v) { return {Kind::Integer, &v}; }
+    static FreeItem real(float& v) { return {Kind::Real, &v}; }
+};
+
+class RecordReader {
+public:
+    RecordReader(std::istream& in, int unit, std::string fileName);
+
+    // `what` names the record being read, for diagnostics ("soil layer 3").
+    void readFormatted(std::string_view layout, std::span<const TextTarget> targets,
+                       std::string_view what);
+    void readFree(std::span<const FreeItem> items, std::string_view what);
+    void readFree(std::initializer_list<FreeItem> items, std::string_view what) {
+        readFree(std::span<const FreeItem>(items.begin(), items.size()), what);
+    }
+
+    // The number of the line read last (1-based; 0 before the first read).
+    int lineNumber() const { return lineNumber_; }
+    int unit() const { return unit_; }
+    const std::string& fileName() const { return fileName_; }
+
+    // "line N, what" for a diagnostic about the record read last.
+    std::string where(std::string_view what) const;
+
+private:
+    std::istream* in_;
+    int unit_;
+    std::string fileName_;
+    std::string line_;
+    int lineNumber_ = 0;
+
+    // Reads the next record into line_; on the end of the file or a read
+    // error, ends the run.
+    void nextRecord(std::string_view what);
+    [[noreturn]] void fail(FailureKind kind, std::string_view what) const;
+};
+
+}  // namespace settle

@@ -1,0 +1,158 @@
+#include "run/RecordWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "run/Failure.h"
+
+namespace settle {
+
+namespace {
+
+std::string asterisks(int width) { return std::string(static_cast<std::size_t>(width), '*'); }
+
+std::string rightJustify(std::string_view s, int width) {
+    std::string out(static_cast<std::size_t>(width) - s.size(), ' ');
+    out += s;
+    return out;
+}
+
+}  // namespace
+
+std::string formatInteger(std::int64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() > static_cast<std::size_t>(width)) return asterisks(width);
+    return rightJustify(digits, width);
+}
+
+std::string formatFixed(double value, int width, int decimals) {
+    if (!std::isfinite(value)) return asterisks(width);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::string s = buffer;
+    if (decimals == 0) s += '.';
+    if (s.size() > static_cast<std::size_t>(width)) {
+        // The zero in front of the point is optional.
+        if (s.rfind("0.", 0) == 0) {
+            s.erase(0, 1);
+        } else if (s.rfind("-0.", 0) == 0) {
+            s.erase(1, 1);
+        }
+    }
+    if (s.size() > static_cast<std::size_t>(width)) return asterisks(width);
+    return rightJustify(s, width);
+}
+
+std::string formatText(std::string_view text, int width) {
+    auto w = static_cast<std::size_t>(width);
+    if (text.size() >= w) return std::string(text.substr(0, w));
+    return rightJustify(text, width);
+}
+
+std::string freeFormatInteger(std::int64_t value) { return formatInteger(value, 12); }
+
+std::string freeFormatReal(double value) {
+    if (value == 0.0 || !std::isfinite(value)) return "  0.0000000E+00";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6e", value);
+    std::string_view e = buffer;
+    std::size_t ePos = e.find('e');
+    int exponent = std::atoi(buffer + ePos + 1);
+    if (exponent >= -1 && exponent <= 6) {
+        int digitsBeforePoint = exponent + 1;
+        return formatFixed(value, 11, 7 - digitsBeforePoint) + "    ";
+    }
+    // Seven significant digits, written with seven decimals in the mantissa.
+    std::string mantissa(e.substr(0, ePos));
+    mantissa += '0';
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    return rightJustify(mantissa + exponentText, 15);
+}
+
+RecordWriter::RecordWriter(std::ostream& out, int unit, std::string fileName)
+    : out_(&out), unit_(unit), fileName_(std::move(fileName)) {
+    record_.reserve(512);
+    field_.reserve(64);
+}
+
+void RecordWriter::writeRecord(std::string_view record) {
+    out_->write(record.data(), static_cast<std::streamsize>(record.size()));
+    out_->write("\r\n", 2);
+    if (!*out_) throw Failure(FailureKind::Write, unit_, fileName_);
+}
+
+void RecordWriter::appendField(const LayoutElement& e, const Value& v) {
+    switch (e.kind) {
+        case ElementKind::Integer:
+            if (v.kind != Value::Kind::Integer) throw std::logic_error("I field needs an integer");
+            record_ += formatInteger(v.integer, e.width);
+            break;
+        case ElementKind::Fixed:
+            if (v.kind != Value::Kind::Real) throw std::logic_error("F field needs a real");
+            record_ += formatFixed(v.real, e.width, e.decimals);
+            break;
+        case ElementKind::Text:
+            if (v.kind != Value::Kind::Text) throw std::logic_error("A field needs a text");
+            record_ += formatText(v.text, e.width);
+            break;
+        default:
+            break;
+    }
+}
+
+void RecordWriter::write(const Layout& layout, std::span<const Value> values) {
+    if (!values.empty() && !layout.hasValueField())
+        throw std::logic_error("values given to a layout without value fields");
+    record_.clear();
+    std::size_t next = 0;
+    std::size_t nextAtReversion = 0;
+    int pos = 0;
+    for (;;) {
+        if (pos == layout.size()) {
+            if (next == values.size()) break;
+            if (next == nextAtReversion)
+                throw std::logic_error("layout reverts to a part without value fields");
+            nextAtReversion = next;
+            writeRecord(record_);
+            record_.clear();
+            pos = layout.reversionIndex();
+            continue;
+        }
+        const LayoutElement& e = layout[pos];
+        if (e.isValueField()) {
+            if (next == values.size()) break;
+            appendField(e, values[next++]);
+        } else if (e.kind == ElementKind::Blanks) {
+            record_.append(static_cast<std::size_t>(e.width), ' ');
+        } else if (e.kind == ElementKind::Literal) {
+            record_ += e.literal;
+        } else if (e.kind == ElementKind::RecordEnd) {
+            writeRecord(record_);
+            record_.clear();
+        }
+        ++pos;
+    }
+    writeRecord(record_);
+}
+
+void RecordWriter::writeFree(std::span<const Value> values) {
+    record_.assign(1, ' ');
+    for (const Value& v : values) {
+        switch (v.kind) {
+            case Value::Kind::Integer: field_ = freeFormatInteger(v.integer); break;
+            case Value::Kind::Real: field_ = freeFormatReal(v.real); break;
+            case Value::Kind::Text: field_.assign(v.text); break;
+        }
+        if (record_.size() > 1 && record_.size() + field_.size() > kFreeLineLength) {
+            writeRecord(record_);
+            record_.assign(1, ' ');
+        }
+        record_ += field_;
+    }
+    writeRecord(record_);
+}
+
+}  // namespace settle

@@ -1,0 +1,61 @@
+// Writes the records of one output file (report, results data file,
+// computation log or console) by a layout or in free format. Every record ends
+// with CR LF; a failing write ends the run.
+#pragma once
+
+#include <initializer_list>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "run/Layout.h"
+
+namespace settle {
+
+// The text of one value field, as written; exposed for tests of the rules.
+std::string formatInteger(std::int64_t value, int width);
+std::string formatFixed(double value, int width, int decimals);
+std::string formatText(std::string_view text, int width);
+// Free-format renderings (without the line's leading blank).
+std::string freeFormatInteger(std::int64_t value);
+std::string freeFormatReal(double value);
+
+class RecordWriter {
+public:
+    static constexpr std::size_t kFreeLineLength = 80;
+
+    RecordWriter(std::ostream& out, int unit, std::string fileName);
+
+    void write(std::string_view layout, std::initializer_list<Value> values) {
+        write(Layout(layout), std::span<const Value>(values.begin(), values.size()));
+    }
+    void write(std::string_view layout, std::span<const Value> values) {
+        write(Layout(layout), values);
+    }
+    void write(const Layout& layout, std::span<const Value> values);
+
+    // One free-format write: a new line beginning with a blank, the values in
+    // order, a new line when a value does not fit in the rest of 80 characters.
+    void writeFree(std::initializer_list<Value> values) {
+        writeFree(std::span<const Value>(values.begin(), values.size()));
+    }
+    void writeFree(std::span<const Value> values);
+
+    // One record exactly as given.
+    void writeRecord(std::string_view record);
+
+    int unit() const { return unit_; }
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    std::ostream* out_;
+    int unit_;
+    std::string fileName_;
+    std::string record_;
+    std::string field_;
+
+    void appendField(const LayoutElement& e, const Value& v);
+};
+
+}  // namespace settle

@@ -1,0 +1,25 @@
+// Average stress increase over each layer, layer compressions and the total
+// settlement of every settlement point.
+#pragma once
+
+#include <array>
+
+#include "input/Problem.h"
+#include "settlement/LayerState.h"
+#include "stress/StressIncrease.h"
+
+namespace settle {
+
+struct SettlementResults {
+    // [point][layer], both 0-based; zeros above a point's first layer.
+    std::array<std::array<float, kMaxLayers>, kMaxPoints> averageStressIncrease{};
+    std::array<std::array<float, kMaxLayers>, kMaxPoints> layerSettlement{};  // in. / mm
+    std::array<float, kMaxPoints> totalSettlement{};
+};
+
+void computeAverageStressIncrease(const Problem& problem, const StressIncreases& stressIncrease,
+                                  SettlementResults& results);
+void computeSettlements(const Problem& problem, const LayerProfile& profile,
+                        SettlementResults& results);
+
+}  // namespace settle

@@ -1,0 +1,156 @@
+#include "run/RecordWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run/Failure.h"
+
+namespace settle {
+namespace {
+
+struct FieldCase {
+    const char* layout;
+    Value value;
+    const char* expected;
+};
+
+class FieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldTest, WritesFieldExactly) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "report.txt");
+    const FieldCase& c = GetParam();
+    w.write(c.layout, {c.value});
+    EXPECT_EQ(out.str(), std::string(c.expected) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputFields, FieldTest,
+    ::testing::Values(
+        FieldCase{"I2", 100, "**"}, FieldCase{"I4", 0, "   0"}, FieldCase{"I4", -12, " -12"},
+        FieldCase{"I3", -100, "***"}, FieldCase{"I2", 99, "99"},
+        FieldCase{"F7.2", 12345.678, "*******"}, FieldCase{"F8.3", -0.5, "  -0.500"},
+        FieldCase{"F6.3", 0.5, " 0.500"}, FieldCase{"F5.3", 0.5, "0.500"},
+        FieldCase{"F4.3", 0.5, ".500"}, FieldCase{"F5.3", -0.5, "-.500"}, FieldCase{"F4.3", -0.5, "****"},
+        FieldCase{"F3.3", 0.5, "***"}, FieldCase{"F8.3", -0.0004, "  -0.000"},
+        FieldCase{"F10.2", 1835.496f, "   1835.50"}, FieldCase{"F5.0", 12.3, "  12."},
+        FieldCase{"F7.3", 1000.0, "*******"}, FieldCase{"F7.3", 999.999, "999.999"},
+        FieldCase{"F8.3", 0.0125f * 100.0, "   1.250"},
+        FieldCase{"A6", "      ", "      "}, FieldCase{"A11", "INCHES     ", "INCHES     "},
+        FieldCase{"A6", "AB", "    AB"}, FieldCase{"A2", "ABCD", "AB"},
+        FieldCase{"5X, \"COMPUTING AREA\", I3", 1, "     COMPUTING AREA  1"}));
+
+TEST(RecordWriterTest, LayoutEndingInSlashWritesEmptyRecordAfterLastValue) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    w.write(R"(13X, "IS ", F6.3, /)", {0.5});
+    EXPECT_EQ(out.str(), "             IS  0.500\r\n\r\n");
+}
+
+TEST(RecordWriterTest, LiteralsAndRecordEndsWithoutValues) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    w.write(R"(/, /, /, 6X, "TABLE 2", /)", {});
+    EXPECT_EQ(out.str(), "\r\n\r\n\r\n      TABLE 2\r\n\r\n");
+}
+
+TEST(RecordWriterTest, StopsAtFirstValueFieldWithoutValue) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    // A block of three points: three fields, the group's blanks before the
+    // fourth field, nothing of the later literal.
+    w.write(R"(7X, "NO.", 7(6X, I2), "END")", {1, 2, 3});
+    EXPECT_EQ(out.str(), "       NO.       1       2       3      \r\n");
+}
+
+TEST(RecordWriterTest, RevertsToLastTopLevelGroup) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    std::vector<Value> ids;
+    const char* names[] = {"A1  ", "A2  ", "A3  ", "A4  ", "A5  ", "A6  ", "A7  ",
+                           "A8  ", "A9  ", "A10 ", "A11 ", "A12 ", "A13 "};
+    for (const char* n : names) ids.emplace_back(n);
+    w.write("10X, 10(A4, 2X)", ids);
+    EXPECT_EQ(out.str(),
+              "          A1    A2    A3    A4    A5    A6    A7    A8    A9    A10   \r\n"
+              "A11   A12   A13   \r\n");
+}
+
+TEST(RecordWriterTest, RevertsToStartWithoutGroup) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    w.write("1X, I2, I2", {1, 2, 3});
+    EXPECT_EQ(out.str(), "  1 2\r\n  3\r\n");
+}
+
+TEST(RecordWriterTest, ExactlyFullGroupWritesOneRecord) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    w.write("2X, 2(A1, 1X)", {"a", "b"});
+    EXPECT_EQ(out.str(), "  a b \r\n");
+}
+
+TEST(RecordWriterTest, RepeatedFieldsAndNestedGroups) {
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    w.write("2(F5.1, 2(I2))", {1.0, 1, 2, 2.5, 3, 4});
+    EXPECT_EQ(out.str(), "  1.0 1 2  2.5 3 4\r\n");
+}
+
+TEST(RecordWriterTest, FailedWriteEndsRunNamingUnitAndFile) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    RecordWriter w(out, 4, "results.dat");
+    try {
+        w.writeRecord("END");
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.diagnostic(), "severe (38): error during write, unit 4, file results.dat");
+    }
+}
+
+struct FreeCase {
+    double value;
+    const char* expected;
+};
+
+class FreeRealTest : public ::testing::TestWithParam<FreeCase> {};
+
+TEST_P(FreeRealTest, FifteenCharactersSevenDigits) {
+    EXPECT_EQ(freeFormatReal(GetParam().value), GetParam().expected);
+    EXPECT_EQ(std::string(GetParam().expected).size(), 15u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreeFormat, FreeRealTest,
+    ::testing::Values(FreeCase{1.0, "   1.000000    "}, FreeCase{0.0, "  0.0000000E+00"},
+                      FreeCase{0.01f, "  1.0000000E-02"}, FreeCase{0.5, "  0.5000000    "},
+                      FreeCase{-0.5, " -0.5000000    "}, FreeCase{0.1f, "  0.1000000    "},
+                      FreeCase{1835.496f, "   1835.496    "},
+                      FreeCase{1234567.0, "   1234567.    "},
+                      FreeCase{10000000.0, "  1.0000000E+07"},
+                      FreeCase{-2.5e-5, " -2.5000000E-05"},
+                      FreeCase{0.09999999995, "  0.1000000    "},
+                      FreeCase{12.0, "   12.00000    "}));
+
+TEST(RecordWriterTest, FreeFormatLineBeginsWithBlankAndBreaksAt80) {
+    std::ostringstream out;
+    RecordWriter w(out, 0, "console");
+    std::vector<Value> depths(6, Value(0.0f));
+    depths[1] = Value(10.0f);
+    w.writeFree(depths);
+    EXPECT_EQ(out.str(),
+              "   0.0000000E+00   10.00000      0.0000000E+00  0.0000000E+00  0.0000000E+00\r\n"
+              "   0.0000000E+00\r\n");
+}
+
+TEST(RecordWriterTest, FreeFormatIntegersAndTexts) {
+    std::ostringstream out;
+    RecordWriter w(out, 0, "console");
+    w.writeFree({"A123", 1, 2.0f});
+    EXPECT_EQ(out.str(), " A123           1   2.000000    \r\n");
+}
+
+}  // namespace
+}  // namespace settle
