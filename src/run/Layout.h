@@ -57,6 +57,7 @@ struct Value {
     double real = 0.0;
     std::string_view text;
 
+    Value() : kind(Kind::Integer) {}
     Value(std::int32_t v) : kind(Kind::Integer), integer(v) {}
     Value(int64_t v) : kind(Kind::Integer), integer(v) {}
     Value(float v) : kind(Kind::Real), real(v) {}

@@ -1,0 +1,192 @@
+#include "run/RecordReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run/Failure.h"
+
+namespace settle {
+namespace {
+
+struct Reals3 {
+    float v[3] = {-1.0f, -2.0f, -3.0f};
+};
+
+// Reads three reals with one free-format read, then one integer with the next.
+struct FreeCase {
+    const char* name;
+    const char* input;
+    float a, b, c;
+    std::int32_t next;
+};
+
+class FreeReadTest : public ::testing::TestWithParam<FreeCase> {};
+
+TEST_P(FreeReadTest, ReadsListThenNextReadStartsOnNextLine) {
+    const FreeCase& t = GetParam();
+    std::istringstream in(t.input);
+    RecordReader r(in, 5, "deck.dat");
+    Reals3 x;
+    std::int32_t next = -9;
+    r.readFree({FreeItem::real(x.v[0]), FreeItem::real(x.v[1]), FreeItem::real(x.v[2])}, "");
+    r.readFree({FreeItem::integer(next)}, "");
+    EXPECT_EQ(x.v[0], t.a);
+    EXPECT_EQ(x.v[1], t.b);
+    EXPECT_EQ(x.v[2], t.c);
+    EXPECT_EQ(next, t.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreeFormat, FreeReadTest,
+    ::testing::Values(
+        FreeCase{"blanks", "1.0 2.0 3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"commas", "1.0,2.0 , 3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"tabs", "1.0\t2.0\t\t3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"spansLinesAndSkipsEmpty", "1.0\n\n  \n2.0\n3.0 4.0 5.0\n7\n", 1.0f, 2.0f, 3.0f,
+                 7},
+        FreeCase{"restOfLineSkipped", "1 2 3 4 5\n7 8\n", 1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"crlf", "1.0 2.0 3.0\r\n7\r\n", 1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"noFinalLineEnd", "1.0 2.0 3.0\n7", 1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"exponents", "1.5E2 -2.5d-1 +3e+0\n7\n", 150.0f, -0.25f, 3.0f, 7},
+        FreeCase{"pointForms", ".5 5. -.25\n7\n", 0.5f, 5.0f, -0.25f, 7},
+        FreeCase{"nullKeepsValue", "1.0,,3.0\n7\n", 1.0f, -2.0f, 3.0f, 7},
+        FreeCase{"leadingNull", ",2.0,3.0\n7\n", -1.0f, 2.0f, 3.0f, 7},
+        FreeCase{"nullAcrossLineEnd", "1.0,\n,3.0\n7\n", 1.0f, -2.0f, 3.0f, 7},
+        FreeCase{"slashEndsRead", "1.0 2.0/ 9.0\n7\n", 1.0f, 2.0f, -3.0f, 7},
+        FreeCase{"slashRightAfterValue", "1.0/\n7\n", 1.0f, -2.0f, -3.0f, 7},
+        FreeCase{"repeatValue", "3*2.5\n7\n", 2.5f, 2.5f, 2.5f, 7},
+        FreeCase{"repeatBeyondList", "2*1.0 4*9.0\n7\n", 1.0f, 1.0f, 9.0f, 7},
+        FreeCase{"repeatNulls", "2* 3.0\n7\n", -1.0f, -2.0f, 3.0f, 7},
+        FreeCase{"integerFormForReal", "1 -2 +3\n7\n", 1.0f, -2.0f, 3.0f, 7},
+        FreeCase{"nearestFloat", "0.1 10.00000001 10.000001\n7\n", 0.1f, 10.0f, 10.000001f, 7},
+        FreeCase{"underflowIsZero", "1e-50 2 3\n7\n", 0.0f, 2.0f, 3.0f, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* input;
+    FailureKind kind;
+    int line;
+};
+
+class FreeReadErrorTest : public ::testing::TestWithParam<BadCase> {};
+
+// The first item is an integer, the second a real.
+TEST_P(FreeReadErrorTest, EndsRunWithDiagnostic) {
+    const BadCase& t = GetParam();
+    std::istringstream in(t.input);
+    RecordReader r(in, 5, "deck.dat");
+    std::int32_t i = 0;
+    float f = 0.0f;
+    try {
+        r.readFree({FreeItem::integer(i), FreeItem::real(f)}, "soil layer 3");
+        FAIL() << "no failure for " << t.name;
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.kind(), t.kind);
+        EXPECT_EQ(e.unit(), 5);
+        std::string where = " (line " + std::to_string(t.line) + ", soil layer 3)";
+        EXPECT_NE(e.diagnostic().find(", unit 5, file deck.dat" + where), std::string::npos)
+            << e.diagnostic();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreeFormat, FreeReadErrorTest,
+    ::testing::Values(BadCase{"emptyFile", "", FailureKind::EndOfFile, 1},
+                      BadCase{"shortRecord", "1\n\n", FailureKind::EndOfFile, 3},
+                      BadCase{"lettersInInteger", "1a 2.0\n", FailureKind::Conversion, 1},
+                      BadCase{"lettersInReal", "1 abc\n", FailureKind::Conversion, 1},
+                      BadCase{"pointInInteger", "1.0 2.0\n", FailureKind::Conversion, 1},
+                      BadCase{"exponentInInteger", "1e2 2.0\n", FailureKind::Conversion, 1},
+                      BadCase{"integerOverflow", "3000000000 2.0\n", FailureKind::Conversion, 1},
+                      BadCase{"realOverflow", "1\n1e39\n", FailureKind::Conversion, 2},
+                      BadCase{"negativeRealOverflow", "1 -1e39\n", FailureKind::Conversion, 1},
+                      BadCase{"infinityText", "1 inf\n", FailureKind::Conversion, 1},
+                      BadCase{"nanText", "1 nan\n", FailureKind::Conversion, 1},
+                      BadCase{"bareSign", "1 -\n", FailureKind::Conversion, 1},
+                      BadCase{"exponentWithoutDigits", "1 2.0E\n", FailureKind::Conversion, 1},
+                      BadCase{"zeroRepeat", "0*1 2.0\n", FailureKind::Syntax, 1},
+                      BadCase{"starWithoutCount", "*1 2.0\n", FailureKind::Syntax, 1},
+                      BadCase{"doubleStar", "2*3*4\n", FailureKind::Syntax, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordReaderTest, DiagnosticNamesMessageUnitFileAndPlace) {
+    std::istringstream in("1\n");
+    RecordReader r(in, 5, "deck.dat");
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    try {
+        r.readFree({FreeItem::integer(a), FreeItem::integer(b)}, "counts");
+        FAIL();
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.diagnostic(),
+                  "severe (24): end-of-file during read, unit 5, file deck.dat (line 2, counts)");
+    }
+}
+
+struct TextCase {
+    const char* name;
+    const char* layout;
+    const char* input;
+    int length;
+    const char* expected;
+};
+
+class FormattedReadTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(FormattedReadTest, ReadsTextByWidthAndLength) {
+    const TextCase& t = GetParam();
+    std::istringstream in(t.input);
+    RecordReader r(in, 5, "deck.dat");
+    std::string text(static_cast<std::size_t>(t.length), '?');
+    TextTarget target{text.data(), t.length};
+    r.readFormatted(t.layout, std::span<const TextTarget>(&target, 1), "");
+    EXPECT_EQ(text, t.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatted, FormattedReadTest,
+    ::testing::Values(TextCase{"shortLinePadded", "A4", "AB\n", 4, "AB  "},
+                      TextCase{"longLineCut", "A4", "A12345\n", 4, "A123"},
+                      TextCase{"widthBelowLength", "A2", "XYZ\n", 4, "XY  "},
+                      TextCase{"widthAboveLength", "A6", "ABCDEF\n", 4, "CDEF"},
+                      TextCase{"blanksSkipped", "2X, A3", "abcdef\n", 3, "cde"},
+                      TextCase{"slashGoesToNextRecord", "/, A3", "one\ntwo\n", 3, "two"},
+                      TextCase{"crBeforeLfDropped", "A4", "AB\r\n", 4, "AB  "},
+                      TextCase{"emptyLine", "A4", "\n", 4, "    "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordReaderTest, FormattedReadSkipsRestOfLastRecord) {
+    std::istringstream in("TITLE LINE ONE\nSECOND\nID01\n");
+    RecordReader r(in, 5, "deck.dat");
+    std::string a(4, ' '), b(4, ' '), c(4, ' ');
+    TextTarget two[] = {{a.data(), 4}, {b.data(), 4}};
+    r.readFormatted("A4, /, A4", two, "title");
+    TextTarget one[] = {{c.data(), 4}};
+    r.readFormatted("A4", one, "id");
+    EXPECT_EQ(a, "TITL");
+    EXPECT_EQ(b, "SECO");
+    EXPECT_EQ(c, "ID01");
+    EXPECT_EQ(r.lineNumber(), 3);
+}
+
+TEST(RecordReaderTest, FormattedReadPastEndIsEndOfFile) {
+    std::istringstream in("only one line\n");
+    RecordReader r(in, 5, "deck.dat");
+    std::string a(4, ' '), b(4, ' ');
+    TextTarget two[] = {{a.data(), 4}, {b.data(), 4}};
+    EXPECT_THROW(
+        {
+            try {
+                r.readFormatted("A4, /, A4", two, "title");
+            } catch (const Failure& e) {
+                EXPECT_EQ(e.kind(), FailureKind::EndOfFile);
+                throw;
+            }
+        },
+        Failure);
+}
+
+}  // namespace
+}  // namespace settle
