@@ -1,0 +1,30 @@
+// The results data file: a machine-readable summary for other programs
+// ("LDS", the loaded areas with IDs, the settlement points with their total
+// settlements, "END"), written in stretches as the report reaches them.
+#pragma once
+
+#include "input/Problem.h"
+#include "run/RecordWriter.h"
+#include "settlement/Settlement.h"
+
+namespace settle {
+
+// "LDS" and a free-format record with `last`, the position of the last area
+// on the Table 5 page being printed (0 when there are no areas with IDs).
+void writeAreaSectionHeader(RecordWriter& results, int last);
+
+// The area's ID record and its data record.
+void writeAreaRecords(RecordWriter& results, const LoadedArea& area);
+
+// A free-format record with the number of settlement points.
+void writePointCount(RecordWriter& results, const Problem& problem);
+
+// The marker and data records of the point with 0-based index `point`. The
+// marker carries the point's 1-based position in the deck, not its number.
+void writePointRecords(RecordWriter& results, const Problem& problem,
+                       const SettlementResults& settlementResults, int point);
+
+// "END".
+void writeEndMarker(RecordWriter& results);
+
+}  // namespace settle

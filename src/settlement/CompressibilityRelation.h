@@ -1,0 +1,48 @@
+// How a soil compressibility relates vertical strain to pressure: its form
+// (a curve of points or a single slope) and the strain read from a curve.
+#pragma once
+
+#include "input/Problem.h"
+
+namespace settle {
+
+enum class CompressibilityForm {
+    Curve,        // two or more (strain, pressure) points
+    LogSlope,     // single slope of strain against log10 of pressure (slope >= 0)
+    LinearSlope,  // single slope of strain against pressure (stored slope < 0)
+};
+
+CompressibilityForm compressibilityForm(const Compressibility& c);
+
+// The outcome of reading a curve at a pressure. The interpolation takes the
+// logarithm of the pressure ratios to the point that opens the interval, so
+// it is undefined when that point's pressure is not positive; then `strain`
+// is meaningless and `openingPoint` is the 0-based index of that point.
+struct CurveReading {
+    double strain = 0.0;
+    int openingPoint = -1;
+
+    bool defined() const { return openingPoint < 0; }
+};
+
+// Reads a curve-form compressibility at pressure p, never throwing. The points
+// are scanned in input order: the first point whose pressure exceeds p closes
+// the interval and its predecessor opens it; a point whose pressure equals p
+// gives its own strain; below the first point and above every point the
+// strain is clamped to the first and last point's strain.
+CurveReading readCurve(const Compressibility& c, double p);
+
+// The strain (a fraction, unrounded) of a curve-form compressibility at
+// pressure p, as readCurve reads it. Throws Failure (Computation) when the
+// interval's opening point has a pressure that is not positive.
+double strainAtPressure(const Compressibility& c, double p);
+
+// The cause text for an undefined curve reading, e.g. "overburden pressure
+// 0.5 falls on the curve segment from point 1 at pressure -1 ...".
+std::string undefinedCurveCause(const Compressibility& c, const CurveReading& reading,
+                                const char* pressureName, double p);
+
+// A real for a diagnostic: six significant digits, as "%g" writes them.
+std::string diagnosticNumber(double value);
+
+}  // namespace settle
