@@ -2,6 +2,8 @@
 // (a curve of points or a single slope) and the strain read from a curve.
 #pragma once
 
+#include <string>
+
 #include "input/Problem.h"
 
 namespace settle {
@@ -37,10 +39,13 @@ CurveReading readCurve(const Compressibility& c, double p);
 // interval's opening point has a pressure that is not positive.
 double strainAtPressure(const Compressibility& c, double p);
 
-// The cause text for an undefined curve reading, e.g. "overburden pressure
-// 0.5 falls on the curve segment from point 1 at pressure -1 ...".
-std::string undefinedCurveCause(const Compressibility& c, const CurveReading& reading,
-                                const char* pressureName, double p);
+// The cause of an undefined curve reading, for a diagnostic: which pressure
+// (`pressureName`, e.g. "final pressure") fell between which points of the
+// compressibility at position `compressibilityNumber` (1-based), and the
+// opening point's pressure.
+std::string undefinedCurveCause(const Compressibility& c, int compressibilityNumber,
+                                const CurveReading& reading, const char* pressureName,
+                                double p);
 
 // A real for a diagnostic: six significant digits, as "%g" writes them.
 std::string diagnosticNumber(double value);

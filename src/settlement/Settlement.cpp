@@ -1,0 +1,125 @@
+#include "settlement/Settlement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "run/Failure.h"
+#include "settlement/CompressibilityRelation.h"
+
+namespace settle {
+
+namespace {
+
+// The one rounding of an evaluated value to the stored single precision.
+float toStored(double value) { return static_cast<float>(value); }
+
+// The first layer (0-based) of a point's settlement sum. The deck reader
+// refuses a first layer below 1; should one arrive, the sum starts at the top.
+int firstLayerIndex(const SettlementPoint& point) { return std::max(point.firstLayer - 1, 0); }
+
+// Names the settlement point (1-based position in the deck) and the layer.
+[[noreturn]] void failAt(int point, int layer, const std::string& cause) {
+    throw Failure(FailureKind::Computation, "settlement point " + std::to_string(point + 1) +
+                                                ", layer " + std::to_string(layer + 1) + ": " +
+                                                cause);
+}
+
+float storeResult(double value, int point, int layer, const char* what) {
+    const float stored = toStored(value);
+    if (!std::isfinite(stored))
+        failAt(point, layer,
+               std::string(what) + " " + diagnosticNumber(value) +
+                   " is beyond the single-precision range");
+    return stored;
+}
+
+// The compression of one layer below one point, unrounded, in inches or
+// millimetres.
+double layerCompression(const Problem& problem, const LayerState& state, int point, int layer,
+                        float averageIncrease) {
+    const Compressibility& c = problem.compressibilityOf(layer);
+    const double settlementFactor = unitFactors(problem.control.unitSystem).settlementFactor;
+    const double initialPressure = state.overburdenPressure;
+    const double increase = averageIncrease;
+    const double finalPressure = initialPressure + increase;
+    const double effectiveThickness =
+        static_cast<double>(state.thickness) * problem.layers[layer].thicknessFactor;
+    const double slope = c.slope;
+
+    switch (compressibilityForm(c)) {
+        case CompressibilityForm::Curve: {
+            const CurveReading reading = readCurve(c, finalPressure);
+            if (!reading.defined())
+                failAt(point, layer,
+                       undefinedCurveCause(c, problem.layers[layer].compressibilityNumber,
+                                           reading, "final pressure", finalPressure));
+            const double initialStrain = state.initialStrain;
+            // A soil already compressed to nothing (or beyond) at its
+            // overburden pressure leaves the division by 1 - F0 undefined.
+            if (!(initialStrain < 1.0))
+                failAt(point, layer,
+                       "initial strain " + diagnosticNumber(100.0 * initialStrain) +
+                           " % at overburden pressure " + diagnosticNumber(initialPressure) +
+                           " is not below 100 %");
+            return ((reading.strain - initialStrain) * effectiveThickness) /
+                   (1.0 - initialStrain) * settlementFactor;
+        }
+        case CompressibilityForm::LogSlope:
+            if (!(initialPressure > 0.0))
+                failAt(point, layer,
+                       "overburden pressure " + diagnosticNumber(initialPressure) +
+                           " is not positive for the F-log P slope");
+            if (!(finalPressure > 0.0))
+                failAt(point, layer,
+                       "final pressure " + diagnosticNumber(finalPressure) +
+                           " is not positive for the F-log P slope");
+            return std::log10(finalPressure / initialPressure) * (slope * effectiveThickness) *
+                   settlementFactor;
+        case CompressibilityForm::LinearSlope:
+            return ((effectiveThickness * std::fabs(slope)) * increase) * settlementFactor;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+void computeAverageStressIncrease(const Problem& problem, const StressIncreases& stressIncrease,
+                                  SettlementResults& results) {
+    for (int p = 0; p < problem.control.pointCount; ++p) {
+        auto& averages = results.averageStressIncrease[p];
+        averages.fill(0.0f);
+        const auto& stress = stressIncrease[p];
+        for (int l = firstLayerIndex(problem.points[p]); l < problem.control.layerCount; ++l) {
+            // Simpson's rule over the top, centre and bottom of the layer.
+            const double top = stress[topSample(l)];
+            const double centre = stress[centreSample(l)];
+            const double bottom = stress[bottomSample(l)];
+            averages[l] = storeResult((((4.0 * centre) + top) + bottom) / 6.0, p, l,
+                                      "average stress increase");
+        }
+    }
+}
+
+void computeSettlements(const Problem& problem, const LayerProfile& profile,
+                        SettlementResults& results) {
+    for (auto& row : results.layerSettlement) row.fill(0.0f);
+    results.totalSettlement.fill(0.0f);
+    for (int p = 0; p < problem.control.pointCount; ++p) {
+        float total = 0.0f;
+        for (int l = firstLayerIndex(problem.points[p]); l < problem.control.layerCount; ++l) {
+            const float settlement = storeResult(
+                layerCompression(problem, profile.layers[l], p, l,
+                                 results.averageStressIncrease[p][l]),
+                p, l, "layer settlement");
+            results.layerSettlement[p][l] = settlement;
+            // The running total is held in single precision, rounded after
+            // every addition.
+            total = storeResult(static_cast<double>(total) + settlement, p, l,
+                                "total settlement");
+        }
+        results.totalSettlement[p] = total;
+    }
+}
+
+}  // namespace settle
