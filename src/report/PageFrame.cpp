@@ -13,14 +13,19 @@ namespace {
 std::array<Value, 17> titleFields(std::string_view line) {
     return [line]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Value, 17>{Value(line.substr(4 * I, 4))...};
-    }(std::make_index_sequence<17>{});
+    }
+    (std::make_index_sequence<17>{});
 }
 
 }  // namespace
 
-void startPage(RecordWriter& report) { report.writeRecord("\f"); }
+void startPage(RecordWriter& report) {
+    report.writeRecord("\f");
+}
 
-void writePageMark(RecordWriter& report) { report.writeRecord("1"); }
+void writePageMark(RecordWriter& report) {
+    report.writeRecord("1");
+}
 
 void printPageHeading(RecordWriter& report, const Problem& problem) {
     static constexpr const char* kStars = R"(18X, "******************************************")";

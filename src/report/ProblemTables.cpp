@@ -19,7 +19,8 @@ std::array<Value, 31> compressibilityNumberAndSource(const Compressibility& c) {
     std::string_view source = c.sourceText.view();
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Value, 31>{Value(c.number), Value(source.substr(2 * I, 2))...};
-    }(std::make_index_sequence<30>{});
+    }
+    (std::make_index_sequence<30>{});
 }
 
 void printCurve(RecordWriter& report, const Compressibility& c, const UnitLabels& labels) {
@@ -54,9 +55,9 @@ void printCompressibility(RecordWriter& report, const Compressibility& c,
 }
 
 void printLoadedAreaRow(RecordWriter& report, const LoadedArea& a) {
-    report.write("6X, A4, 1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2",
-                 {a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading,
-                  a.elevation});
+    report.write(
+        "6X, A4, 1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2",
+        {a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading, a.elevation});
 }
 
 }  // namespace
@@ -82,14 +83,14 @@ void printSoilLayerTable(RecordWriter& report, const Problem& problem,
                          const LayerProfile& profile) {
     const UnitLabels labels = unitLabels(problem.control.unitSystem);
     report.write(R"(/, /, /, 6X, "TABLE 2 - SOIL AND LAYER INFORMATION", /)", {});
-    report.write(R"(6X, "SOIL  DEPTH TO   LAYER   LAYER", 4X, A4, 3X, "SOIL OVERBURDEN INIT VERTICAL")",
-                 {labels.weightHeadingTop});
+    report.write(
+        R"(6X, "SOIL  DEPTH TO   LAYER   LAYER", 4X, A4, 3X, "SOIL OVERBURDEN INIT VERTICAL")",
+        {labels.weightHeadingTop});
     report.write(
         R"~(6X, "LAYER  CENTER  THICKNESS", " THICK.", 2X, A7, " COMP  PRESSURE   STRAIN (F0)")~",
         {labels.weightHeadingMiddle});
-    report.write(
-        R"(7X, "NO.", 5X, A2, 8X, A2, 4X, "FACTOR ", A8, "  NO.", 4X, A3, 11X, "%")",
-        {labels.lengthUnit, labels.lengthUnit, labels.weightUnit, labels.pressureUnit});
+    report.write(R"(7X, "NO.", 5X, A2, 8X, A2, 4X, "FACTOR ", A8, "  NO.", 4X, A3, 11X, "%")",
+                 {labels.lengthUnit, labels.lengthUnit, labels.weightUnit, labels.pressureUnit});
     report.writeRecord("");
     for (int l = 0; l < problem.control.layerCount; ++l) {
         const SoilLayer& layer = problem.layers[l];

@@ -16,8 +16,7 @@ inline constexpr int kAreasPerPage = 136;
 void printProblemControlTable(RecordWriter& report, const Problem& problem);
 
 // Table 2, on the first page right after Table 1.
-void printSoilLayerTable(RecordWriter& report, const Problem& problem,
-                         const LayerProfile& profile);
+void printSoilLayerTable(RecordWriter& report, const Problem& problem, const LayerProfile& profile);
 
 // Table 3, seven compressibilities to a page; nothing at all without
 // compressibilities.

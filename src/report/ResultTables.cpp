@@ -20,11 +20,11 @@ struct PointBlock {
 
 // A record's values: a leading value, then one per point of the block.
 class BlockValues {
-public:
+  public:
     void add(Value v) { values_[count_++] = v; }
     std::span<const Value> span() const { return {values_.data(), count_}; }
 
-private:
+  private:
     std::array<Value, 1 + kPointsPerBlock> values_ = {0, 0, 0, 0, 0, 0, 0, 0};
     std::size_t count_ = 0;
 };

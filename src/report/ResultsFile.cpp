@@ -11,8 +11,8 @@ void writeAreaSectionHeader(RecordWriter& results, int last) {
 void writeAreaRecords(RecordWriter& results, const LoadedArea& area) {
     results.write("A4", {area.id.view()});
     results.write("1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2",
-                  {area.shape, area.x, area.y, area.xLength, area.yLength, area.slope,
-                   area.loading, area.elevation});
+                  {area.shape, area.x, area.y, area.xLength, area.yLength, area.slope, area.loading,
+                   area.elevation});
 }
 
 void writePointCount(RecordWriter& results, const Problem& problem) {
@@ -26,6 +26,8 @@ void writePointRecords(RecordWriter& results, const Problem& problem,
     results.writeFree({p.x, p.y, settlementResults.totalSettlement[point]});
 }
 
-void writeEndMarker(RecordWriter& results) { results.writeRecord("END"); }
+void writeEndMarker(RecordWriter& results) {
+    results.writeRecord("END");
+}
 
 }  // namespace settle

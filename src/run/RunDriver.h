@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/Problem.h"
+#include "run/RecordWriter.h"
 #include "settlement/LayerState.h"
 #include "settlement/Settlement.h"
 #include "stress/StressIncrease.h"
@@ -34,6 +35,10 @@ struct Run {
     StressIncreases stressIncrease{};
     SettlementResults settlement;
 };
+
+// Computes the layer state, the stress increases (writing the computation
+// log), the average stress increases and the settlements of a read problem.
+void computeResults(Run& run, RecordWriter& log);
 
 // Runs the problem from "EXECUTION IN PROGRESS" to the final page start.
 // Throws Failure on a fatal error; the caller writes its diagnostic.

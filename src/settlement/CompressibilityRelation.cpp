@@ -46,8 +46,7 @@ double strainAtPressure(const Compressibility& c, double p) {
 }
 
 std::string undefinedCurveCause(const Compressibility& c, int compressibilityNumber,
-                                const CurveReading& reading, const char* pressureName,
-                                double p) {
+                                const CurveReading& reading, const char* pressureName, double p) {
     const int low = reading.openingPoint;
     return std::string(pressureName) + " " + diagnosticNumber(p) + " falls between curve points " +
            std::to_string(low + 1) + " and " + std::to_string(low + 2) + " of compressibility " +

@@ -44,8 +44,7 @@ double strainAtPressure(const Compressibility& c, double p);
 // compressibility at position `compressibilityNumber` (1-based), and the
 // opening point's pressure.
 std::string undefinedCurveCause(const Compressibility& c, int compressibilityNumber,
-                                const CurveReading& reading, const char* pressureName,
-                                double p);
+                                const CurveReading& reading, const char* pressureName, double p);
 
 // A real for a diagnostic: six significant digits, as "%g" writes them.
 std::string diagnosticNumber(double value);

@@ -11,7 +11,9 @@ namespace settle {
 namespace {
 
 // The one rounding of an evaluated value to the stored single precision.
-float toStored(double value) { return static_cast<float>(value); }
+float toStored(double value) {
+    return static_cast<float>(value);
+}
 
 [[noreturn]] void failLayer(int layer, const std::string& cause) {
     throw Failure(FailureKind::Computation, "layer " + std::to_string(layer + 1) + ": " + cause);

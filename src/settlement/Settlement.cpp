@@ -12,11 +12,15 @@ namespace settle {
 namespace {
 
 // The one rounding of an evaluated value to the stored single precision.
-float toStored(double value) { return static_cast<float>(value); }
+float toStored(double value) {
+    return static_cast<float>(value);
+}
 
 // The first layer (0-based) of a point's settlement sum. The deck reader
 // refuses a first layer below 1; should one arrive, the sum starts at the top.
-int firstLayerIndex(const SettlementPoint& point) { return std::max(point.firstLayer - 1, 0); }
+int firstLayerIndex(const SettlementPoint& point) {
+    return std::max(point.firstLayer - 1, 0);
+}
 
 // Names the settlement point (1-based position in the deck) and the layer.
 [[noreturn]] void failAt(int point, int layer, const std::string& cause) {
@@ -52,8 +56,8 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
             const CurveReading reading = readCurve(c, finalPressure);
             if (!reading.defined())
                 failAt(point, layer,
-                       undefinedCurveCause(c, problem.layers[layer].compressibilityNumber,
-                                           reading, "final pressure", finalPressure));
+                       undefinedCurveCause(c, problem.layers[layer].compressibilityNumber, reading,
+                                           "final pressure", finalPressure));
             const double initialStrain = state.initialStrain;
             // A soil already compressed to nothing (or beyond) at its
             // overburden pressure leaves the division by 1 - F0 undefined.
@@ -62,8 +66,8 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
                        "initial strain " + diagnosticNumber(100.0 * initialStrain) +
                            " % at overburden pressure " + diagnosticNumber(initialPressure) +
                            " is not below 100 %");
-            return ((reading.strain - initialStrain) * effectiveThickness) /
-                   (1.0 - initialStrain) * settlementFactor;
+            return ((reading.strain - initialStrain) * effectiveThickness) / (1.0 - initialStrain) *
+                   settlementFactor;
         }
         case CompressibilityForm::LogSlope:
             if (!(initialPressure > 0.0))
@@ -108,15 +112,14 @@ void computeSettlements(const Problem& problem, const LayerProfile& profile,
     for (int p = 0; p < problem.control.pointCount; ++p) {
         float total = 0.0f;
         for (int l = firstLayerIndex(problem.points[p]); l < problem.control.layerCount; ++l) {
-            const float settlement = storeResult(
-                layerCompression(problem, profile.layers[l], p, l,
-                                 results.averageStressIncrease[p][l]),
-                p, l, "layer settlement");
+            const float settlement =
+                storeResult(layerCompression(problem, profile.layers[l], p, l,
+                                             results.averageStressIncrease[p][l]),
+                            p, l, "layer settlement");
             results.layerSettlement[p][l] = settlement;
             // The running total is held in single precision, rounded after
             // every addition.
-            total = storeResult(static_cast<double>(total) + settlement, p, l,
-                                "total settlement");
+            total = storeResult(static_cast<double>(total) + settlement, p, l, "total settlement");
         }
         results.totalSettlement[p] = total;
     }

@@ -1,8 +1,7 @@
 // The page frame: page start, page mark record and page heading.
-#include "report/PageFrame.h"
-
 #include <gtest/gtest.h>
 
+#include "report/PageFrame.h"
 #include "report/ReportTestSupport.h"
 
 namespace settle {

@@ -29,7 +29,9 @@ inline std::string records(std::initializer_list<std::string_view> lines) {
     return out;
 }
 
-inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+inline std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 // The eleven heading records for a problem titled kTitle1 / kTitle2.
 inline std::string expectedHeading() {

@@ -1,0 +1,58 @@
+#include "stress/SpreadLoadInfluence.h"
+
+#include <limits>
+
+#include "run/Failure.h"
+
+namespace settle {
+
+namespace {
+
+constexpr double kBelowOrigin = static_cast<double>(0.00001f);
+
+bool withinBand(double p, double centre, double size, double z) {
+    const double low = centre - size * 0.5 - z * 0.5;
+    const double high = centre + size * 0.5 + z * 0.5;
+    return p >= low && p <= high;
+}
+
+}  // namespace
+
+std::optional<double> spreadOrigin(std::int32_t method, float upperDepth, float lowerDepth) {
+    switch (method) {
+        case 1:
+        case 3:
+            return static_cast<double>(lowerDepth);
+        case 2:
+            return ((static_cast<double>(lowerDepth) - upperDepth) * 2.0 / 3.0) + upperDepth;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upperDepth,
+                                                float lowerDepth, float sizeY, float sizeX,
+                                                float d, float cx, float cy, float px, float py) {
+    const std::optional<double> origin = spreadOrigin(method, upperDepth, lowerDepth);
+    if (!origin) return 0.0f;
+    const double z = d - *origin;
+    if (z < kBelowOrigin) return 0.0f;
+    if (!withinBand(px, cx, sizeX, z) || !withinBand(py, cy, sizeY, z)) return 0.0f;
+    const double divisor = (z + sizeY) * (z + sizeX);
+    if (!(divisor > 0.0)) return std::nullopt;
+    const double value = 1.0 / divisor;
+    if (value > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+float spreadLoadInfluence(std::int32_t method, float upperDepth, float lowerDepth, float sizeY,
+                          float sizeX, float d, float cx, float cy, float px, float py) {
+    const std::optional<float> value = checkedSpreadLoadInfluence(
+        method, upperDepth, lowerDepth, sizeY, sizeX, d, cx, cy, px, py);
+    if (!value)
+        throw Failure(FailureKind::Computation,
+                      "a spread area whose spread rectangle has no positive area");
+    return *value;
+}
+
+}  // namespace settle

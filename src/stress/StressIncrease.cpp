@@ -1,0 +1,190 @@
+#include "stress/StressIncrease.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "run/Failure.h"
+#include "stress/CircleInfluence.h"
+#include "stress/RectangleInfluence.h"
+#include "stress/SpreadLoadInfluence.h"
+
+namespace settle {
+
+namespace {
+
+constexpr double kFifthDecimal = static_cast<double>(0.00001f);
+constexpr double kSnap = static_cast<double>(0.00001f);
+
+// Influence values count to five decimals, the rest dropped toward zero.
+double truncate5(double value) { return std::trunc(value * 100000.0) * kFifthDecimal; }
+
+// "area 3 (T1  )", or "area 3" for an area without an ID (a spread area).
+std::string areaName(const Problem& problem, int area) {
+    std::string name = "area " + std::to_string(area + 1);
+    const auto id = problem.areas[area].id.view();
+    if (id.find_first_not_of(' ') != std::string_view::npos) {
+        name += " (";
+        name += id;
+        name += ")";
+    }
+    return name;
+}
+
+[[noreturn]] void failAt(const Problem& problem, int area, int point, std::string_view what) {
+    std::string message = areaName(problem, area) + ": ";
+    message += what;
+    message += " at settlement point " + std::to_string(point + 1);
+    throw Failure(FailureKind::Computation, message);
+}
+
+[[noreturn]] void failAt(const Problem& problem, int area, int point, int sample,
+                         std::string_view what) {
+    std::string detail(what);
+    detail += " (depth sample " + std::to_string(sample + 1) + ")";
+    failAt(problem, area, point, detail);
+}
+
+class AreaLoop {
+public:
+    AreaLoop(const Problem& problem, std::span<const float> sampleDepth,
+             StressIncreases& stressIncrease, RecordWriter& log)
+        : problem_(problem), sampleDepth_(sampleDepth), stress_(stressIncrease), log_(log) {}
+
+    void rectangle(int i);
+    template <float (*Circle)(float, float, float)>
+    void circle(int i);
+    void spread(int i);
+
+private:
+    const Problem& problem_;
+    std::span<const float> sampleDepth_;
+    StressIncreases& stress_;
+    RecordWriter& log_;
+
+    int pointCount() const { return problem_.control.pointCount; }
+    int sampleCount() const { return problem_.sampleCount(); }
+
+    void logPair(int area, int point) {
+        static const Layout kLine(R"(5X, "COMPUTING AREA", I3, " AT POINT", I3)");
+        const Value values[] = {Value(area + 1), Value(point + 1)};
+        log_.write(kLine, values);
+    }
+
+    // Adds one contribution, truncate5(value) x loading, rounding the new sum.
+    void add(int area, int point, int sample, double value) {
+        const double loading = problem_.areas[area].loading;
+        float& sum = stress_[point][sample];
+        const float stored = static_cast<float>(sum + truncate5(value) * loading);
+        if (!std::isfinite(stored))
+            failAt(problem_, area, point, sample,
+                   "a stress increase that is not a finite single-precision number");
+        sum = stored;
+    }
+};
+
+void AreaLoop::rectangle(int i) {
+    const LoadedArea& area = problem_.areas[i];
+    const RectangleCorners corners = rectangleCorners(area);
+    for (int p = 0; p < pointCount(); ++p) {
+        logPair(i, p);
+        const SettlementPoint& point = problem_.points[p];
+        const RectanglePlacement placement =
+            rectanglePlacement(corners, area.slope, point.x, point.y);
+        for (int k = 0; k < sampleCount(); ++k) {
+            const auto z = static_cast<float>(static_cast<double>(sampleDepth_[k]) - area.elevation);
+            if (z < 0.0f) continue;  // above the area
+            add(i, p, k, rectangleInfluence(placement, z));
+        }
+    }
+}
+
+template <float (*Circle)(float, float, float)>
+void AreaLoop::circle(int i) {
+    const LoadedArea& area = problem_.areas[i];
+    const auto radius = static_cast<float>(area.xLength * 0.5);
+    for (int p = 0; p < pointCount(); ++p) {
+        logPair(i, p);
+        if (radius < 0.0f) failAt(problem_, i, p, "a circle of negative diameter");
+        const SettlementPoint& point = problem_.points[p];
+        const double dx = static_cast<double>(area.x) - point.x;
+        const double dy = static_cast<double>(area.y) - point.y;
+        auto r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        if (std::abs(static_cast<double>(radius) - r) < kSnap) r = radius;  // on the rim
+        for (int k = 0; k < sampleCount(); ++k) {
+            auto z = static_cast<float>(static_cast<double>(sampleDepth_[k]) - area.elevation);
+            if (std::abs(static_cast<double>(z)) < kSnap) z = 0.0f;  // at the circle's level
+            if (z < 0.0f) continue;
+            const float value = Circle(radius, r, z);
+            if (!std::isfinite(value))
+                failAt(problem_, i, p, k, "a circle influence value that is not finite");
+            add(i, p, k, value);
+        }
+    }
+}
+
+void AreaLoop::spread(int i) {
+    const LoadedArea& area = problem_.areas[i];
+    for (int p = 0; p < pointCount(); ++p) {
+        logPair(i, p);
+        const SettlementPoint& point = problem_.points[p];
+        for (int k = 0; k < sampleCount(); ++k) {
+            const float d = sampleDepth_[k];
+            if (static_cast<double>(d) - area.elevation < kSnap) continue;  // at or above the area
+            if (d < 0.0f) continue;
+            const std::optional<float> value = checkedSpreadLoadInfluence(
+                area.spreadMethod, area.upperDepth, area.lowerDepth, area.yLength, area.xLength,
+                d, area.x, area.y, point.x, point.y);
+            if (!value)
+                failAt(problem_, i, p, k,
+                       "a spread area whose divisor (z + YLEN)(z + XLEN) is zero or negative");
+            add(i, p, k, *value);
+        }
+    }
+}
+
+void checkCapacities(const Problem& problem, std::span<const float> sampleDepth) {
+    const ControlParameters& c = problem.control;
+    const bool fits = c.pointCount <= kMaxPoints && c.layerCount <= kMaxLayers &&
+                      problem.totalAreaCount() <= kMaxAreas &&
+                      (problem.sampleCount() <= 0 ||
+                       static_cast<std::size_t>(problem.sampleCount()) <= sampleDepth.size());
+    if (!fits)
+        throw Failure(FailureKind::DeckLimit,
+                      "the counts of points, layers or areas exceed what the stress "
+                      "computation can hold");
+}
+
+}  // namespace
+
+void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
+                            StressIncreases& stressIncrease, RecordWriter& log,
+                            CircleEvaluation circleEvaluation) {
+    checkCapacities(problem, sampleDepth);
+    for (auto& row : stressIncrease) row.fill(0.0f);
+    AreaLoop loop(problem, sampleDepth, stressIncrease, log);
+    for (int i = 0; i < problem.totalAreaCount(); ++i) {
+        switch (problem.areas[i].shape) {
+            case Circle:
+                if (circleEvaluation == CircleEvaluation::Tabulated)
+                    loop.circle<circleInfluence>(i);
+                else
+                    loop.circle<circleInfluenceReference>(i);
+                break;
+            case Spread:
+                loop.spread(i);
+                break;
+            default:
+                loop.rectangle(i);
+                break;
+        }
+    }
+}
+
+void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
+                            StressIncreases& stressIncrease, RecordWriter& log) {
+    computeStressIncreases(problem, sampleDepth, stressIncrease, log,
+                           CircleEvaluation::Tabulated);
+}
+
+}  // namespace settle
