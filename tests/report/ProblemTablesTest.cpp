@@ -156,7 +156,7 @@ TEST_P(UnitLabelTest, HeadingsCarryTheUnitTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothUnitSystems, UnitLabelTest,
+    TableHeadingsBothUnitSystems, UnitLabelTest,
     ::testing::Values(
         UnitCase{USGravitational,
                  "      SOIL  DEPTH TO   LAYER   LAYER    UNIT   SOIL OVERBURDEN INIT VERTICAL",

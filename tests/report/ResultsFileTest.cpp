@@ -96,7 +96,7 @@ TEST_P(PointMarkerTest, MarkerIsNumberSignAndPosition) {
               records({GetParam().marker, "    1.000000       1.000000      0.0000000E+00"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, PointMarkerTest,
+INSTANTIATE_TEST_SUITE_P(ResultsFilePositions, PointMarkerTest,
                          ::testing::Values(MarkerCase{0, "#  1"}, MarkerCase{2, "#  3"},
                                            MarkerCase{6, "#  7"}, MarkerCase{11, "# 12"},
                                            MarkerCase{24, "# 25"}));
