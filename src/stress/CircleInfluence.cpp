@@ -57,47 +57,36 @@ const QuarterTurnOrdinates& quarterTurnOrdinates() {
     return q;
 }
 
-// The part of the influence value shared by both evaluations; Integrals
-// supplies the complete and the incomplete integrals.
-template <typename Complete, typename Incomplete>
-float influence(float radius, float distance, float depth, Complete complete,
-                Incomplete incomplete) {
+void refuseNegativeRadius(float radius) {
     if (radius < 0.0f) throw Failure(FailureKind::Computation, "a circle of negative radius");
-    if (radius == 0.0f) return 0.0f;  // a zero-size area carries nothing
-    const double pi = fullPi();
-    const double R = radius, r = distance, z = depth;
-    if (r < kOnAxis) {
-        const double value = 1.0 - std::pow(z * z / (R * R + z * z), 1.5);
-        return static_cast<float>(value);
+}
+
+double axisInfluence(double R, double z) {
+    return 1.0 - std::pow(z * z / (R * R + z * z), 1.5);
+}
+
+// The plan term: 1 - X / pi inside the circle in plan, 0.5 below the rim and
+// X / pi outside, X being pi/2 times Heuman's lambda function.
+double planTerm(double d, double x, double pi) {
+    if (d > 0.0) return 1.0 - x / pi;
+    if (d == 0.0) return 0.5;
+    return x / pi;
+}
+
+// The incomplete integrals with the first ordinate, at theta = 0, known to be
+// 1 without taking its sine.
+EllipticValues incompleteEllipticIntegrals(double phi, double m) {
+    const double h = phi / kIntervals;
+    Ordinates y, w;
+    y[0] = 1.0;
+    double theta = h;
+    for (int i = 1; i < kOrdinates; ++i) {
+        const double s = std::sin(theta);
+        y[i] = std::sqrt(1.0 - m * s * s);
+        theta += h;
     }
-    const double d = R - r;
-    const double r1 = d == 0.0 ? z : std::sqrt(d * d + z * z);
-    const double r2 = std::sqrt((R + r) * (R + r) + z * z);
-    const double ratio = r1 / r2;
-    const double mc = ratio * ratio;
-    const double m = 1.0 - mc;
-    const EllipticValues whole = complete(pi / 2.0, m);
-    double psi;
-    if (r1 < kOnAxis || r1 == z) {
-        psi = pi / 2.0;
-    } else {
-        const double sinePsi = z / r1;
-        psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
-    }
-    const EllipticValues part = incomplete(psi, mc);
-    const double ec = whole.secondKind, kc = whole.firstKind;
-    const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
-    double planTerm;
-    if (d > 0.0) {
-        planTerm = 1.0 - x / pi;
-    } else if (d == 0.0) {
-        planTerm = 0.5;
-    } else {
-        planTerm = x / pi;
-    }
-    if (r1 < kOnAxis) return 0.5f;  // on the rim at the circle's level
-    const double value = planTerm - (((z * z - R * R) + r * r) / (r1 * r2) * z * ec) / (r1 * pi);
-    return static_cast<float>(value);
+    for (int i = 0; i < kOrdinates; ++i) w[i] = reciprocal(y[i]);
+    return weddle(h, y, w);
 }
 
 }  // namespace
@@ -126,14 +115,70 @@ EllipticValues completeEllipticIntegrals(double m) {
     return weddle(q.h, y, w);
 }
 
-float circleInfluenceReference(float R, float r, float z) {
-    return influence(R, r, z, ellipticIntegrals, ellipticIntegrals);
+float circleInfluenceReference(float radius, float distance, float depth) {
+    refuseNegativeRadius(radius);
+    if (radius == 0.0f) return 0.0f;  // a zero-size area carries nothing
+    const double pi = fullPi();
+    const double R = radius, r = distance, z = depth;
+    if (r < kOnAxis) return static_cast<float>(axisInfluence(R, z));
+    const double d = R - r;
+    const double r1 = d == 0.0 ? z : std::sqrt(d * d + z * z);  // to the nearest rim point
+    const double r2 = std::sqrt((R + r) * (R + r) + z * z);      // to the farthest
+    const double ratio = r1 / r2;
+    const double mc = ratio * ratio;
+    const double m = 1.0 - mc;
+    const EllipticValues whole = ellipticIntegrals(pi / 2.0, m);
+    double psi;
+    if (r1 < kOnAxis || r1 == z) {
+        psi = pi / 2.0;
+    } else {
+        const double sinePsi = z / r1;
+        psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
+    }
+    const EllipticValues part = ellipticIntegrals(psi, mc);
+    const double ec = whole.secondKind, kc = whole.firstKind;
+    const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
+    const double plan = planTerm(d, x, pi);
+    if (r1 < kOnAxis) return 0.5f;  // on the rim at the circle's level
+    const double value = plan - (((z * z - R * R) + r * r) / (r1 * r2) * z * ec) / (r1 * pi);
+    return static_cast<float>(value);
 }
 
-float circleInfluence(float R, float r, float z) {
-    return influence(
-        R, r, z, [](double, double m) { return completeEllipticIntegrals(m); },
-        ellipticIntegrals);
+// The same arithmetic as circleInfluenceReference, with the values it would
+// compute and then not use left out: the complete integrals take their sines
+// from the table; at the circle's level the integrals reduce to 0 and the
+// value to the plan term; below the rim the incomplete integrals are complete.
+float circleInfluence(float radius, float distance, float depth) {
+    refuseNegativeRadius(radius);
+    if (radius == 0.0f) return 0.0f;
+    const double pi = fullPi();
+    const double R = radius, r = distance, z = depth;
+    if (r < kOnAxis) return static_cast<float>(axisInfluence(R, z));
+    const double d = R - r;
+    const double r1 = d == 0.0 ? z : std::sqrt(d * d + z * z);
+    if (r1 < kOnAxis) return 0.5f;
+    // At z = 0 the amplitude is 0, both incomplete integrals are exactly 0 and
+    // so is the term in z: the value is the plan term 1 (inside) or 0 (outside;
+    // below the rim r1 = z = 0 returned above).
+    if (z == 0.0) return d > 0.0 ? 1.0f : 0.0f;
+    const double r2 = std::sqrt((R + r) * (R + r) + z * z);
+    const double ratio = r1 / r2;
+    const double mc = ratio * ratio;
+    const double m = 1.0 - mc;
+    const EllipticValues whole = completeEllipticIntegrals(m);
+    EllipticValues part;
+    if (r1 == z) {
+        part = completeEllipticIntegrals(mc);
+    } else {
+        const double sinePsi = z / r1;
+        part = incompleteEllipticIntegrals(
+            std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi)), mc);
+    }
+    const double ec = whole.secondKind, kc = whole.firstKind;
+    const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
+    const double plan = planTerm(d, x, pi);
+    const double value = plan - (((z * z - R * R) + r * r) / (r1 * r2) * z * ec) / (r1 * pi);
+    return static_cast<float>(value);
 }
 
 }  // namespace settle

@@ -1,0 +1,226 @@
+#include "map/SettlementGrid.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+#include <thread>
+
+#include "run/Failure.h"
+#include "run/RecordWriter.h"
+#include "run/RunDriver.h"
+
+namespace settle::map {
+
+namespace {
+
+// The computation log of the map's batches is not wanted: a stream buffer that
+// accepts every character and keeps none.
+class DiscardingBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+class DiscardingLog {
+public:
+    DiscardingLog() : stream_(&buffer_), writer_(stream_, kLogUnit, "map log") {}
+    RecordWriter& writer() { return writer_; }
+
+private:
+    DiscardingBuffer buffer_;
+    std::ostream stream_;
+    RecordWriter writer_;
+};
+
+void include(PlanExtent& e, bool& any, double x, double y) {
+    if (!any) {
+        e = {x, x, y, y};
+        any = true;
+        return;
+    }
+    e.xMin = std::min(e.xMin, x);
+    e.xMax = std::max(e.xMax, x);
+    e.yMin = std::min(e.yMin, y);
+    e.yMax = std::max(e.yMax, y);
+}
+
+void includeArea(PlanExtent& e, bool& any, const LoadedArea& a) {
+    if (a.shape == Rectangle) {
+        for (const PlanPoint& c : rectangleCorners(a)) include(e, any, c.x, c.y);
+    } else {
+        // Circles by their diameter; spread areas at their plan size.
+        const double hx = std::abs(a.xLength) / 2.0;
+        const double hy = std::abs(a.shape == Circle ? a.xLength : a.yLength) / 2.0;
+        include(e, any, a.x - hx, a.y - hy);
+        include(e, any, a.x + hx, a.y + hy);
+    }
+}
+
+constexpr int kBatchSize = kMaxPoints;
+
+// One thread's working copy of the problem; the batch's locations replace
+// the deck's settlement points.
+struct BatchRun {
+    Run run;
+    DiscardingLog log;
+};
+
+void computeBatch(BatchRun& work, std::span<const PlanPoint> locations, std::span<float> totals) {
+    Problem& p = work.run.problem;
+    p.control.pointCount = static_cast<std::int32_t>(locations.size());
+    for (std::size_t k = 0; k < locations.size(); ++k) {
+        SettlementPoint& point = p.points[k];
+        point.number = static_cast<std::int32_t>(k + 1);
+        point.x = static_cast<float>(locations[k].x);
+        point.y = static_cast<float>(locations[k].y);
+        point.firstLayer = 1;
+    }
+    computeResults(work.run, work.log.writer());
+    for (std::size_t k = 0; k < locations.size(); ++k)
+        totals[k] = work.run.settlement.totalSettlement[k];
+}
+
+}  // namespace
+
+std::array<PlanPoint, 4> rectangleCorners(const LoadedArea& a) {
+    const double angle = std::atan(static_cast<double>(a.slope));
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double hl = a.xLength / 2.0;
+    const double hw = a.yLength / 2.0;
+    auto corner = [&](double u, double v) {
+        return PlanPoint{a.x + u * c - v * s, a.y + u * s + v * c};
+    };
+    return {corner(-hl, -hw), corner(hl, -hw), corner(hl, hw), corner(-hl, hw)};
+}
+
+PlanExtent planExtent(const Problem& problem) {
+    PlanExtent e;
+    bool any = false;
+    for (int a = 0; a < problem.totalAreaCount(); ++a) includeArea(e, any, problem.areas[a]);
+    for (int p = 0; p < problem.control.pointCount; ++p)
+        include(e, any, problem.points[p].x, problem.points[p].y);
+    if (!any) return {-10.0, 10.0, -10.0, 10.0};
+    // A single point or a line of them still needs a plan to draw on.
+    const double side = std::max({e.width(), e.height(), 1.0});
+    if (e.width() < side * 0.05) {
+        e.xMin -= side / 2;
+        e.xMax += side / 2;
+    }
+    if (e.height() < side * 0.05) {
+        e.yMin -= side / 2;
+        e.yMax += side / 2;
+    }
+    return e;
+}
+
+double defaultMargin(const Problem& problem, const PlanExtent& extent) {
+    double depth = 0.0;
+    if (problem.control.layerCount > 0)
+        depth = problem.boundaryDepths[static_cast<std::size_t>(problem.control.layerCount)];
+    return std::max(0.25 * std::max(extent.width(), extent.height()), 0.5 * std::abs(depth));
+}
+
+PlanExtent withMargin(const PlanExtent& e, double margin) {
+    return {e.xMin - margin, e.xMax + margin, e.yMin - margin, e.yMax + margin};
+}
+
+SettlementResults computeDeckSettlements(const Problem& problem) {
+    auto work = std::make_unique<BatchRun>();
+    work->run.problem = problem;
+    computeResults(work->run, work->log.writer());
+    return work->run.settlement;
+}
+
+std::vector<float> computeSettlementsAt(const Problem& problem,
+                                        std::span<const PlanPoint> locations, int threads,
+                                        const ProgressReport& progress) {
+    const int total = static_cast<int>(locations.size());
+    std::vector<float> totals(locations.size(), 0.0f);
+    const int batches = (total + kBatchSize - 1) / kBatchSize;
+    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::max(1, std::min(threads, batches));
+
+    std::atomic<int> nextBatch{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    int workersLeft = threads;
+    int failedBatch = batches;
+    std::exception_ptr failure;
+
+    auto worker = [&] {
+        auto work = std::make_unique<BatchRun>();
+        work->run.problem = problem;
+        for (int b = nextBatch++; b < batches && !stop; b = nextBatch++) {
+            const std::size_t first = static_cast<std::size_t>(b) * kBatchSize;
+            const std::size_t count = std::min<std::size_t>(kBatchSize, locations.size() - first);
+            try {
+                computeBatch(*work, locations.subspan(first, count),
+                             std::span<float>(totals).subspan(first, count));
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (b < failedBatch) failedBatch = b, failure = std::current_exception();
+                stop = true;
+            }
+            std::lock_guard lock(mutex);
+            done += static_cast<int>(count);
+            changed.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        --workersLeft;
+        changed.notify_all();
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    {
+        std::unique_lock lock(mutex);
+        while (workersLeft > 0) {
+            changed.wait_for(lock, std::chrono::milliseconds(100));
+            if (progress) {
+                const int reached = done;
+                lock.unlock();
+                progress(reached, total);
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+    return totals;
+}
+
+double gridCoordinate(double low, double high, int index, int size) {
+    if (size < 2) return (low + high) / 2.0;
+    const double centre = (low + high) / 2.0;
+    const double half = (high - low) / 2.0;
+    return centre + half * static_cast<double>(2 * index - (size - 1)) / (size - 1);
+}
+
+double SettlementGrid::x(int i) const { return gridCoordinate(extent.xMin, extent.xMax, i, size); }
+double SettlementGrid::y(int j) const { return gridCoordinate(extent.yMin, extent.yMax, j, size); }
+
+SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& extent, int size,
+                                     int threads, const ProgressReport& progress) {
+    SettlementGrid grid;
+    grid.extent = extent;
+    grid.size = size;
+    std::vector<PlanPoint> locations;
+    locations.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) locations.push_back({grid.x(i), grid.y(j)});
+    grid.total = computeSettlementsAt(problem, locations, threads, progress);
+    return grid;
+}
+
+}  // namespace settle::map

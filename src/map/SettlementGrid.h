@@ -1,0 +1,80 @@
+// Total settlements over a plan grid: every grid point is treated as a
+// settlement point whose computation begins at layer 1, and is computed by the
+// same stress and settlement functions as the deck's own points.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "input/Problem.h"
+#include "settlement/Settlement.h"
+
+namespace settle::map {
+
+// A location in plan, in the deck's length unit (FT or M).
+struct PlanPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct PlanExtent {
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+
+    double width() const { return xMax - xMin; }
+    double height() const { return yMax - yMin; }
+};
+
+// The corners of a rectangle turned by its slope (tangent of the angle of its
+// XLEN side from the X axis), counterclockwise.
+std::array<PlanPoint, 4> rectangleCorners(const LoadedArea& area);
+
+// The plan extent of the loaded areas (rotated rectangles, circles, spread
+// areas at their plan size) and of the deck's settlement points. With nothing
+// to show, a square of 20 length units about the origin.
+PlanExtent planExtent(const Problem& problem);
+
+// A margin wide enough for the settlement bowl to fade: a quarter of the
+// larger side of the extent or half the depth of the profile, the larger.
+double defaultMargin(const Problem& problem, const PlanExtent& extent);
+
+PlanExtent withMargin(const PlanExtent& extent, double margin);
+
+// The deck's own settlement points, exactly as the run computes them.
+SettlementResults computeDeckSettlements(const Problem& problem);
+
+// Called on the calling thread while the computation runs, with the number of
+// locations done and the total.
+using ProgressReport = std::function<void(int done, int total)>;
+
+// Total settlement (in. / mm) at each location, as for a settlement point at
+// that location with first layer 1. The locations are computed in batches of
+// at most 25 points on `threads` threads (0: all processor cores); each
+// location's total does not depend on the others nor on the number of threads.
+// A Failure of the computation is raised again here, the first batch's first.
+std::vector<float> computeSettlementsAt(const Problem& problem,
+                                        std::span<const PlanPoint> locations, int threads,
+                                        const ProgressReport& progress = {});
+
+// An N x N grid over an extent; row j runs along X at the j-th Y from yMin.
+struct SettlementGrid {
+    PlanExtent extent;
+    int size = 0;
+    std::vector<float> total;  // total[j * size + i]
+
+    double x(int i) const;
+    double y(int j) const;
+    float at(int i, int j) const { return total[static_cast<std::size_t>(j * size + i)]; }
+};
+
+// Grid coordinates are placed symmetrically about the extent's centre, so that
+// a grid about the origin holds each point's mirror images exactly.
+double gridCoordinate(double low, double high, int index, int size);
+
+SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& extent, int size,
+                                     int threads, const ProgressReport& progress = {});
+
+}  // namespace settle::map
