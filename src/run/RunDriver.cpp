@@ -22,27 +22,20 @@ void computeResults(Run& run, RecordWriter& log) {
     computeSettlements(problem, run.profile, run.settlement);
 }
 
-void runProblem(Run& run, RunStreams& files) {
-    RecordWriter console(files.console, kConsoleUnit, "console");
-    RecordReader deck(files.deck, kDeckUnit, files.deckName);
-    RecordWriter report(files.report, kReportUnit, files.reportName);
-    RecordWriter results(files.results, kResultsUnit, files.resultsName);
-    RecordWriter log(files.log, kLogUnit, files.logName);
+bool readProblem(Run& run, RecordReader& deck, RecordWriter& console, RecordWriter& report) {
     Problem& problem = run.problem;
-
-    console.write(R"(10X, "EXECUTION IN PROGRESS", /)", {});
     readDeck(deck, console, problem);
     if (hasAreaErrors(problem)) {
         writeAreaErrorListing(report, problem);
-        return;
+        return false;
     }
     checkCountsForComputation(deck, problem);
     readSpreadAreas(deck, problem);
+    return true;
+}
 
-    // Every value is computed before the first table is written, so that a
-    // value that cannot be computed stops the run with no half-written table.
-    computeResults(run, log);
-
+void writeReport(const Run& run, RecordWriter& report, RecordWriter& results) {
+    const Problem& problem = run.problem;
     printProblemControlTable(report, problem);
     printSoilLayerTable(report, problem, run.profile);
     printCompressibilityTable(report, problem);
@@ -53,6 +46,21 @@ void runProblem(Run& run, RunStreams& files) {
     printSettlementTable(report, results, problem, run.settlement);
     writeEndMarker(results);
     startPage(report);
+}
+
+void runProblem(Run& run, RunStreams& files) {
+    RecordWriter console(files.console, kConsoleUnit, "console");
+    RecordReader deck(files.deck, kDeckUnit, files.deckName);
+    RecordWriter report(files.report, kReportUnit, files.reportName);
+    RecordWriter results(files.results, kResultsUnit, files.resultsName);
+    RecordWriter log(files.log, kLogUnit, files.logName);
+
+    console.write(R"(10X, "EXECUTION IN PROGRESS", /)", {});
+    if (!readProblem(run, deck, console, report)) return;
+    // Every value is computed before the first table is written, so that a
+    // value that cannot be computed stops the run with no half-written table.
+    computeResults(run, log);
+    writeReport(run, report, results);
 }
 
 int runProblemReporting(Run& run, RunStreams& files) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/Problem.h"
+#include "run/RecordReader.h"
 #include "run/RecordWriter.h"
 #include "settlement/LayerState.h"
 #include "settlement/Settlement.h"
@@ -36,9 +37,17 @@ struct Run {
     SettlementResults settlement;
 };
 
+// Reads the deck into the run's problem. Returns false when the loaded areas
+// failed their checks: their listing is then written to the report and the
+// run ends.
+bool readProblem(Run& run, RecordReader& deck, RecordWriter& console, RecordWriter& report);
+
 // Computes the layer state, the stress increases (writing the computation
 // log), the average stress increases and the settlements of a read problem.
 void computeResults(Run& run, RecordWriter& log);
+
+// Writes Tables 1 to 7, the results data file and the final page start.
+void writeReport(const Run& run, RecordWriter& report, RecordWriter& results);
 
 // Runs the problem from "EXECUTION IN PROGRESS" to the final page start.
 // Throws Failure on a fatal error; the caller writes its diagnostic.
