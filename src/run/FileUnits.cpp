@@ -82,16 +82,19 @@ int runProgram(std::ostream& consoleStream) {
     RunStreams files{deck, names[0], report, names[1], results, names[2], log, names[3],
                      consoleStream};
     int status = runProblemReporting(*run, files);
+    // Closing flushes what is still buffered; a failure there is a failed write.
     deck.close();
-    report.close();
-    results.close();
-    log.close();
-    if (status == 0 && (report.fail() || results.fail() || log.fail())) {
-        console.writeRecord(
-            Failure(FailureKind::Write, report.fail() ? kReportUnit : (results.fail() ? kResultsUnit : kLogUnit),
-                    report.fail() ? names[1] : (results.fail() ? names[2] : names[3]))
-                .diagnostic());
-        return 1;
+    const std::pair<std::ofstream*, int> outputs[] = {
+        {&report, kReportUnit}, {&results, kResultsUnit}, {&log, kLogUnit}};
+    for (auto [stream, unit] : outputs) {
+        stream->close();
+        if (status == 0 && stream->fail()) {
+            const std::string& name = unit == kReportUnit    ? names[1]
+                                      : unit == kResultsUnit ? names[2]
+                                                             : names[3];
+            console.writeRecord(Failure(FailureKind::Write, unit, name).diagnostic());
+            status = 1;
+        }
     }
     return status;
 }

@@ -71,6 +71,18 @@ TEST(ProgramTest, SecondRunReplacesEveryOutput) {
     EXPECT_EQ(r.read("log.txt"), "");
 }
 
+TEST(ProgramTest, FailedWriteIsFatalNamingTheFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    ProgramRun r;
+    r.write("names.dat", "deck.dat\n/dev/full\nresults.dat\nlog.txt\n");
+    r.write("deck.dat", kFailingDeck);
+    EXPECT_EQ(r.run(), 1);
+    const std::string diagnostic = "severe (38): error during write, unit 6, file /dev/full\r\n";
+    const std::string console = r.console();
+    ASSERT_GE(console.size(), diagnostic.size());
+    EXPECT_EQ(console.substr(console.size() - diagnostic.size()), diagnostic);
+}
+
 TEST(ProgramTest, UnopenableOutputNamesItsUnit) {
     ProgramRun r;
     r.write("names.dat", "deck.dat\nno/such/dir/report.txt\nresults.dat\nlog.txt\n");
