@@ -81,7 +81,14 @@ int runProgram(std::ostream& consoleStream) {
     }
     RunStreams files{deck, names[0], report, names[1], results, names[2], log, names[3],
                      consoleStream};
-    int status = runProblemReporting(*run, files);
+    FailureKind failedKind = FailureKind::Read;
+    int status = runProblemReporting(*run, files, &failedKind);
+    // A value that cannot be computed stops the run before any table is
+    // written; the computation log then keeps nothing of the stopped run either.
+    if (status != 0 && failedKind == FailureKind::Computation) {
+        log.close();
+        log.open(names[3], std::ios::binary | std::ios::trunc);
+    }
     // Closing flushes what is still buffered; a failure there is a failed write.
     deck.close();
     const std::pair<std::ofstream*, int> outputs[] = {

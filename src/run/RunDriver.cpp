@@ -63,11 +63,12 @@ void runProblem(Run& run, RunStreams& files) {
     writeReport(run, report, results);
 }
 
-int runProblemReporting(Run& run, RunStreams& files) {
+int runProblemReporting(Run& run, RunStreams& files, FailureKind* failedKind) {
     try {
         runProblem(run, files);
         return 0;
     } catch (const Failure& failure) {
+        if (failedKind != nullptr) *failedKind = failure.kind();
         RecordWriter console(files.console, kConsoleUnit, "console");
         try {
             console.writeRecord(failure.diagnostic());

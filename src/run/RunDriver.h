@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/Problem.h"
+#include "run/Failure.h"
 #include "run/RecordReader.h"
 #include "run/RecordWriter.h"
 #include "settlement/LayerState.h"
@@ -54,8 +55,9 @@ void writeReport(const Run& run, RecordWriter& report, RecordWriter& results);
 void runProblem(Run& run, RunStreams& files);
 
 // Runs the problem and maps the outcome to an exit status (0 for every
-// orderly end, 1 after a fatal diagnostic, which goes to the console).
-int runProblemReporting(Run& run, RunStreams& files);
+// orderly end, 1 after a fatal diagnostic, which goes to the console, and
+// whose kind goes to failedKind when given).
+int runProblemReporting(Run& run, RunStreams& files, FailureKind* failedKind = nullptr);
 
 // The whole program: names.dat in the working directory, the four files,
 // the run. Returns the exit status.

@@ -154,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"firstLayerZero", 15, "2 5.0 0.0 0",
                  "severe (601): settlement point 2 begins at layer 0, below the first layer 1, "
                  "unit 5, file deck.dat (line 15, settlement point 2)"},
+        // Under the centre of the unloading 4 x 4 area, layer 1 (0 to 10 ft,
+        // P0 = 0.6 KSF): depth 0 gets -5.0; depth 5 gets -5 x 0.24094 (m = n =
+        // 0.4) plus the spread area's 50 x 0.0204 (1/49); depth 10 gets
+        // -5 x 0.07161 (m = n = 0.2) plus 50 x 0.00694 (1/144). The average
+        // -0.958308 leaves a final pressure of -0.358308 KSF.
+        BadField{"finalPressureBelowZeroForLogSlope", 17, "1 0.0 0.0 4.0 4.0 0.0 -5.0 0.0",
+                 "severe (602): settlement point 1, layer 1: final pressure -0.358308 is not "
+                 "positive for the F-log P slope"},
+        BadField{"circleOfNegativeDiameter", 17, "2 0.0 0.0 -4.0 4.0 0.0 5.0 0.0",
+                 "severe (602): area 1 (A1  ): a circle of negative diameter at settlement "
+                 "point 1"},
         BadField{"curveOfFortyNinePoints", 10, "2 49",
                  "severe (601): compressibility 2 has 49 curve points, more than the limit of "
                  "48, unit 5, file deck.dat (line 11, compressibility 2 head)"}),
