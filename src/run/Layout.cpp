@@ -85,7 +85,7 @@ void Layout::parseList(std::string_view text, std::size_t& pos, int depth) {
                 add({ElementKind::Blanks, repeat, 0, {}});
             } else if (k == 'I' || k == 'A' || k == 'F') {
                 ++pos;
-                LayoutElement e;
+                LayoutElement e{ElementKind::Text, 0, 0, {}};
                 e.kind = k == 'I' ? ElementKind::Integer
                                   : (k == 'A' ? ElementKind::Text : ElementKind::Fixed);
                 e.width = readNumber(text, pos);

@@ -11,9 +11,9 @@ namespace settle {
 enum class ElementKind { Integer, Fixed, Text, Blanks, Literal, RecordEnd };
 
 struct LayoutElement {
-    ElementKind kind = ElementKind::Blanks;
-    int width = 0;     // Iw, Fw.d, Aw, nX (n)
-    int decimals = 0;  // Fw.d
+    ElementKind kind;
+    int width;     // Iw, Fw.d, Aw, nX (n)
+    int decimals;  // Fw.d
     std::string_view literal;
 
     bool isValueField() const {
@@ -39,7 +39,8 @@ public:
     bool hasValueField() const { return hasValueField_; }
 
 private:
-    std::array<LayoutElement, kMaxElements> elements_{};
+    // Only the first count_ elements are ever set or read.
+    std::array<LayoutElement, kMaxElements> elements_;
     int count_ = 0;
     int reversionIndex_ = 0;
     bool hasValueField_ = false;

@@ -1,5 +1,6 @@
 #include "run/RecordWriter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -28,9 +29,12 @@ std::string formatInteger(std::int64_t value, int width) {
 
 std::string formatFixed(double value, int width, int decimals) {
     if (!std::isfinite(value)) return asterisks(width);
+    // The exact binary value rounded to nearest at the given decimals.
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string s = buffer;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return asterisks(width);
+    std::string s(buffer, end);
     if (decimals == 0) s += '.';
     if (s.size() > static_cast<std::size_t>(width)) {
         // The zero in front of the point is optional.
@@ -54,9 +58,12 @@ std::string freeFormatInteger(std::int64_t value) { return formatInteger(value, 
 
 std::string freeFormatReal(double value) {
     if (value == 0.0 || !std::isfinite(value)) return "  0.0000000E+00";
+    // Seven significant digits decide the form.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6e", value);
-    std::string_view e = buffer;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value,
+                                   std::chars_format::scientific, 6);
+    *end = '\0';
+    std::string_view e(buffer, static_cast<std::size_t>(end - buffer));
     std::size_t ePos = e.find('e');
     int exponent = std::atoi(buffer + ePos + 1);
     if (exponent >= -1 && exponent <= 6) {
