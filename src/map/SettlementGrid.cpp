@@ -8,10 +8,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <ostream>
-#include <streambuf>
 #include <thread>
 
+#include "map/DiscardingStream.h"
 #include "run/Failure.h"
 #include "run/RecordWriter.h"
 #include "run/RunDriver.h"
@@ -20,22 +19,14 @@ namespace settle::map {
 
 namespace {
 
-// The computation log of the map's batches is not wanted: a stream buffer that
-// accepts every character and keeps none.
-class DiscardingBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
+// The computation log of the map's batches is not wanted.
 class DiscardingLog {
-public:
-    DiscardingLog() : stream_(&buffer_), writer_(stream_, kLogUnit, "map log") {}
+  public:
+    DiscardingLog() : writer_(stream_, kLogUnit, "map log") {}
     RecordWriter& writer() { return writer_; }
 
-private:
-    DiscardingBuffer buffer_;
-    std::ostream stream_;
+  private:
+    DiscardingStream stream_;
     RecordWriter writer_;
 };
 
@@ -187,7 +178,7 @@ std::vector<float> computeSettlementsAt(const Problem& problem,
         std::unique_lock lock(mutex);
         while (workersLeft > 0) {
             changed.wait_for(lock, std::chrono::milliseconds(100));
-            if (progress) {
+            if (progress && workersLeft > 0) {
                 const int reached = done;
                 lock.unlock();
                 progress(reached, total);
@@ -195,6 +186,8 @@ std::vector<float> computeSettlementsAt(const Problem& problem,
             }
         }
     }
+    // The last report, once every worker is done, tells the whole count.
+    if (progress) progress(done, total);
     for (std::thread& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
     return totals;
@@ -207,8 +200,12 @@ double gridCoordinate(double low, double high, int index, int size) {
     return centre + half * static_cast<double>(2 * index - (size - 1)) / (size - 1);
 }
 
-double SettlementGrid::x(int i) const { return gridCoordinate(extent.xMin, extent.xMax, i, size); }
-double SettlementGrid::y(int j) const { return gridCoordinate(extent.yMin, extent.yMax, j, size); }
+double SettlementGrid::x(int i) const {
+    return gridCoordinate(extent.xMin, extent.xMax, i, size);
+}
+double SettlementGrid::y(int j) const {
+    return gridCoordinate(extent.yMin, extent.yMax, j, size);
+}
 
 SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& extent, int size,
                                      int threads, const ProgressReport& progress) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <experimental/simd>
 
 #include "run/Failure.h"
 
@@ -21,7 +22,8 @@ constexpr double kOnAxis = 0.000001;
 double fullPi() { return 4.0 * std::atan(1.0); }
 
 // Weights 1 5 1 6 1 5 2 5 1 6 1 5 1, summed in this grouping.
-double weddleSum(const Ordinates& v) {
+template <typename Table>
+auto weddleSum(const Table& v) {
     return ((v[2] + v[0] + v[4] + v[6] + v[6] + v[8] + v[10] + v[12]) +
             5.0 * (v[5] + v[1] + v[7] + v[11])) +
            6.0 * (v[9] + v[3]);
@@ -37,13 +39,15 @@ EllipticValues weddle(double h, const Ordinates& y, const Ordinates& w) {
 // The ordinates' sines at the amplitude pi/2, theta advanced by repeated
 // addition exactly as ellipticIntegrals does it.
 struct QuarterTurnOrdinates {
+    double phi;
     double h;
     Ordinates sine;
 };
 
 QuarterTurnOrdinates makeQuarterTurnOrdinates() {
     QuarterTurnOrdinates q{};
-    q.h = (fullPi() / 2.0) / kIntervals;
+    q.phi = fullPi() / 2.0;
+    q.h = q.phi / kIntervals;
     double theta = 0.0;
     for (int i = 0; i < kOrdinates; ++i) {
         q.sine[i] = std::sin(theta);
@@ -73,20 +77,50 @@ double planTerm(double d, double x, double pi) {
     return x / pi;
 }
 
-// The incomplete integrals with the first ordinate, at theta = 0, known to be
-// 1 without taking its sine.
-EllipticValues incompleteEllipticIntegrals(double phi, double m) {
-    const double h = phi / kIntervals;
-    Ordinates y, w;
-    y[0] = 1.0;
-    double theta = h;
-    for (int i = 1; i < kOrdinates; ++i) {
-        const double s = std::sin(theta);
-        y[i] = std::sqrt(1.0 - m * s * s);
-        theta += h;
+// The complete and the incomplete integrals of one influence value taken
+// side by side, lane 0 the complete ones and lane 1 the incomplete ones: every
+// lane does exactly the operations of ellipticIntegrals, in the same order.
+namespace simd = std::experimental;
+using Pair = simd::simd<double, simd::simd_abi::deduce_t<double, 2>>;
+
+Pair pairOf(double first, double second) {
+    return Pair([&](auto lane) { return lane == 0 ? first : second; });
+}
+
+struct PairedValues {
+    EllipticValues whole;
+    EllipticValues part;
+};
+
+PairedValues pairedIntegrals(double m, double mc, double psi) {
+    const QuarterTurnOrdinates& q = quarterTurnOrdinates();
+    alignas(16) std::array<std::array<double, 2>, kOrdinates> sine;
+    double partH = q.h;
+    if (psi == q.phi) {  // below the rim: the incomplete integrals are complete
+        for (int i = 0; i < kOrdinates; ++i) sine[i] = {q.sine[i], q.sine[i]};
+    } else {
+        partH = psi / kIntervals;
+        sine[0] = {q.sine[0], 0.0};  // the sine at theta = 0 is exactly 0
+        double theta = partH;
+        for (int i = 1; i < kOrdinates; ++i) {
+            sine[i] = {q.sine[i], std::sin(theta)};
+            theta += partH;
+        }
     }
-    for (int i = 0; i < kOrdinates; ++i) w[i] = reciprocal(y[i]);
-    return weddle(h, y, w);
+    const Pair parameter = pairOf(m, mc);
+    std::array<Pair, kOrdinates> y, w;
+    for (int i = 0; i < kOrdinates; ++i) {
+        const Pair s(sine[i].data(), simd::vector_aligned);
+        y[i] = simd::sqrt(1.0 - parameter * s * s);
+    }
+    for (int i = 0; i < kOrdinates; ++i) {
+        w[i] = 1.0 / y[i];
+        simd::where(y[i] == 0.0, w[i]) = kInfiniteOrdinate;
+    }
+    const Pair c = kWeddleFactor * pairOf(q.h, partH);
+    const Pair e = c * weddleSum(y);
+    const Pair f = c * weddleSum(w);
+    return {{e[0], f[0]}, {e[1], f[1]}};
 }
 
 }  // namespace
@@ -155,29 +189,30 @@ float circleInfluence(float radius, float distance, float depth) {
     const double R = radius, r = distance, z = depth;
     if (r < kOnAxis) return static_cast<float>(axisInfluence(R, z));
     const double d = R - r;
-    const double r1 = d == 0.0 ? z : std::sqrt(d * d + z * z);
+    // The distances to the nearest and the farthest rim point side by side.
+    const Pair rims = simd::sqrt(pairOf(d * d + z * z, (R + r) * (R + r) + z * z));
+    const double r1 = d == 0.0 ? z : rims[0];
     if (r1 < kOnAxis) return 0.5f;
     // At z = 0 the amplitude is 0, both incomplete integrals are exactly 0 and
     // so is the term in z: the value is the plan term 1 (inside) or 0 (outside;
     // below the rim r1 = z = 0 returned above).
     if (z == 0.0) return d > 0.0 ? 1.0f : 0.0f;
-    const double r2 = std::sqrt((R + r) * (R + r) + z * z);
-    const double ratio = r1 / r2;
+    const double r2 = rims[1];
+    const Pair quotients = pairOf(r1, z) / pairOf(r2, r1);
+    const double ratio = quotients[0];
     const double mc = ratio * ratio;
     const double m = 1.0 - mc;
-    const EllipticValues whole = completeEllipticIntegrals(m);
-    EllipticValues part;
-    if (r1 == z) {
-        part = completeEllipticIntegrals(mc);
-    } else {
-        const double sinePsi = z / r1;
-        part = incompleteEllipticIntegrals(
-            std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi)), mc);
+    double psi = pi / 2.0;
+    if (r1 != z) {
+        const double sinePsi = quotients[1];
+        psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
     }
+    const auto [whole, part] = pairedIntegrals(m, mc, psi);
     const double ec = whole.secondKind, kc = whole.firstKind;
     const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
-    const double plan = planTerm(d, x, pi);
-    const double value = plan - (((z * z - R * R) + r * r) / (r1 * r2) * z * ec) / (r1 * pi);
+    const Pair terms = pairOf(x, (z * z - R * R) + r * r) / pairOf(pi, r1 * r2);
+    const double plan = d > 0.0 ? 1.0 - terms[0] : d == 0.0 ? 0.5 : terms[0];
+    const double value = plan - (terms[1] * z * ec) / (r1 * pi);
     return static_cast<float>(value);
 }
 

@@ -31,18 +31,14 @@ std::string areaName(const Problem& problem, int area) {
     return name;
 }
 
-[[noreturn]] void failAt(const Problem& problem, int area, int point, std::string_view what) {
+// "area 3 (T1  ): <what> at settlement point 2[, depth sample 5]".
+[[noreturn]] void failAt(const Problem& problem, int area, int point, std::string_view what,
+                         int sample = -1) {
     std::string message = areaName(problem, area) + ": ";
     message += what;
     message += " at settlement point " + std::to_string(point + 1);
+    if (sample >= 0) message += ", depth sample " + std::to_string(sample + 1);
     throw Failure(FailureKind::Computation, message);
-}
-
-[[noreturn]] void failAt(const Problem& problem, int area, int point, int sample,
-                         std::string_view what) {
-    std::string detail(what);
-    detail += " (depth sample " + std::to_string(sample + 1) + ")";
-    failAt(problem, area, point, detail);
 }
 
 class AreaLoop {
@@ -77,8 +73,8 @@ private:
         float& sum = stress_[point][sample];
         const float stored = static_cast<float>(sum + truncate5(value) * loading);
         if (!std::isfinite(stored))
-            failAt(problem_, area, point, sample,
-                   "a stress increase that is not a finite single-precision number");
+            failAt(problem_, area, point,
+                   "a stress increase beyond the single-precision range", sample);
         sum = stored;
     }
 };
@@ -117,7 +113,7 @@ void AreaLoop::circle(int i) {
             if (z < 0.0f) continue;
             const float value = Circle(radius, r, z);
             if (!std::isfinite(value))
-                failAt(problem_, i, p, k, "a circle influence value that is not finite");
+                failAt(problem_, i, p, "a circle influence value that is not finite", k);
             add(i, p, k, value);
         }
     }
@@ -136,8 +132,8 @@ void AreaLoop::spread(int i) {
                 area.spreadMethod, area.upperDepth, area.lowerDepth, area.yLength, area.xLength,
                 d, area.x, area.y, point.x, point.y);
             if (!value)
-                failAt(problem_, i, p, k,
-                       "a spread area whose divisor (z + YLEN)(z + XLEN) is zero or negative");
+                failAt(problem_, i, p,
+                       "a spread area whose divisor (z + YLEN)(z + XLEN) is zero or negative", k);
             add(i, p, k, *value);
         }
     }

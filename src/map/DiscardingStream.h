@@ -1,0 +1,23 @@
+// An output stream that accepts every character and keeps none: where the map
+// sends the main program's deck echo and computation log, which it does not show.
+#pragma once
+
+#include <ostream>
+#include <streambuf>
+
+namespace settle::map {
+
+class DiscardingStream : public std::ostream {
+  public:
+    DiscardingStream() : std::ostream(&buffer_) {}
+
+  private:
+    class Buffer : public std::streambuf {
+      protected:
+        int overflow(int c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    };
+    Buffer buffer_;
+};
+
+}  // namespace settle::map

@@ -1,0 +1,364 @@
+// The settlement-map program run as a user runs it: its point totals against
+// the main program's Table 7 and results data file, its diagnostics and exit
+// statuses against the main program's, its command line, and its SVG as XML
+// and as a picture in a real browser.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "MapRunner.h"
+#include "map/MapProgram.h"
+#include "map/SvgMap.h"
+#include "run/RecordWriter.h"
+
+namespace settle {
+namespace {
+
+namespace fs = std::filesystem;
+using settle::testing::attributeValues;
+using settle::testing::ProgramRun;
+using settle::testing::readFile;
+using settle::testing::runMapProgram;
+using settle::testing::words;
+
+std::vector<fs::path> allDecks() {
+    std::vector<fs::path> decks;
+    for (const auto& e : fs::directory_iterator(SETTLE_EXAMPLES_DIR))
+        if (e.path().extension() == ".dat") decks.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(SETTLE_DECKS_DIR))
+        if (fs::exists(e.path() / "deck.dat")) decks.push_back(e.path() / "deck.dat");
+    std::sort(decks.begin(), decks.end());
+    return decks;
+}
+
+std::string deckName(const fs::path& deck) {
+    std::string n = deck.filename() == "deck.dat" ? deck.parent_path().filename().string()
+                                                  : deck.stem().string();
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
+// Table 7's total lines: 10X, A10, then 7F8.3, read by columns so that
+// values filling their whole field still come apart.
+std::vector<std::string> table7Totals(const std::string& report) {
+    std::vector<std::string> totals;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < 20 || line.substr(0, 10) != std::string(10, ' ')) continue;
+        const std::string label = line.substr(10, 10);
+        if (label != "TOTAL(In.)" && label != "TOTAL(mm) ") continue;
+        for (std::size_t at = 20; at + 8 <= line.size(); at += 8) {
+            const auto w = words(line.substr(at, 8));
+            totals.push_back(w.empty() ? std::string() : w[0]);
+        }
+    }
+    return totals;
+}
+
+// The third value of each point data record, the record after "# p".
+std::vector<std::string> resultsFileTotals(const std::string& results) {
+    std::vector<std::string> totals;
+    std::istringstream in(results);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("# ", 0) == 0 && std::getline(in, line)) {
+            const auto w = words(line);
+            totals.push_back(w.size() == 3 ? w[2] : "?");
+        }
+    return totals;
+}
+
+// The label of each settlement point marker: "NUMBER: TOTAL".
+std::vector<std::string> markerLabelTotals(const std::string& svg) {
+    std::vector<std::string> totals;
+    const std::string key = "class=\"point-label\"";
+    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1)) {
+        const std::size_t begin = svg.find('>', at) + 1;
+        const std::string label = svg.substr(begin, svg.find('<', begin) - begin);
+        totals.push_back(label.substr(label.find(": ") + 2));
+    }
+    return totals;
+}
+
+std::string lastConsoleLine(const std::string& console) {
+    std::string body = console;
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+    const std::size_t start = body.find_last_of('\n');
+    return start == std::string::npos ? body : body.substr(start + 1);
+}
+
+class MapDeckTest : public ::testing::TestWithParam<fs::path> {};
+
+// Every deck through both programs: the map's point totals are the main
+// program's, to the printed digit of Table 7 and to the seven digits of the
+// results data file; a deck that ends the main program early ends the map
+// the same way.
+TEST_P(MapDeckTest, PointTotalsAndOutcomeEqualTheMainProgram) {
+    ProgramRun r;
+    r.writeNames();
+    r.write("deck.dat", readFile(GetParam()));
+    const int mainStatus = r.run();
+    const int mapStatus = runMapProgram(r, "deck.dat -o map.svg --grid 21");
+    ASSERT_EQ(mapStatus, mainStatus) << r.read("map-console.txt");
+    const std::string report = r.read("report.txt");
+    const std::vector<std::string> table7 = table7Totals(report);
+
+    if (mainStatus != 0) {
+        EXPECT_EQ(lastConsoleLine(r.read("map-console.txt")), lastConsoleLine(r.console()));
+        EXPECT_FALSE(r.exists("map.svg"));
+        return;
+    }
+    if (r.read("results.dat").empty()) {
+        // The loaded areas failed their checks: the listing, no map.
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(r.read("map-console.txt").rfind(report, 0), 0u) << r.read("map-console.txt");
+        EXPECT_FALSE(r.exists("map.svg"));
+        return;
+    }
+    ASSERT_TRUE(r.exists("map.svg")) << r.read("map-console.txt");
+    const std::string svg = r.read("map.svg");
+    EXPECT_EQ(markerLabelTotals(svg), table7);
+
+    std::vector<std::string> mapTotals;
+    for (const std::string& total : attributeValues(svg, "data-total"))
+        mapTotals.push_back(words(freeFormatReal(std::stof(total)))[0]);
+    EXPECT_EQ(mapTotals, resultsFileTotals(r.read("results.dat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, MapDeckTest, ::testing::ValuesIn(allDecks()),
+                         [](const auto& info) { return deckName(info.param); });
+
+// A well-formedness check by a real XML parser; prints the root's tag.
+std::string parseXml(const fs::path& file, int& status) {
+    const fs::path out = file.parent_path() / "xml-check.txt";
+    const std::string command =
+        "python3 -c \"import sys, xml.etree.ElementTree as E; "
+        "print(E.parse(sys.argv[1]).getroot().tag)\" '" +
+        file.string() + "' > '" + out.string() + "' 2>&1";
+    status = settle::testing::exitStatus(std::system(command.c_str()));
+    return readFile(out);
+}
+
+const std::string kAwkwardTitleDeck =
+    "TANK & PUMP HOUSE <NORTH> \"A\" 'B' \xE9\x01 END\n"
+    "SECOND LINE WITH ]]> AND &amp;\n"
+    "2\n"
+    "1 1 1 2\n"
+    "1 10.0 18.0 1 1.0\n"
+    "1 0\n"
+    "CLAY <SOFT> & SILTY\n"
+    "1.5\n"
+    "7 0.0 0.0 1\n"
+    "T<1\n"
+    "2 0.0 0.0 12.0 0.0 0.0 50.0 0.0\n"
+    "A&B\n"
+    "1 10.0 0.0 4.0 6.0 0.3 80.0 0.0\n"
+    "0\n"
+    "1\n";
+
+TEST(MapSvgTest, ParsesAsXmlAndRefersToNothingOutside) {
+    ProgramRun r;
+    r.write("deck.dat", kAwkwardTitleDeck);
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg --grid 31"), 0) << r.read("map-console.txt");
+    int status = -1;
+    const std::string root = parseXml(r.path("map.svg"), status);
+    ASSERT_EQ(status, 0) << root;
+    EXPECT_EQ(root, "{http://www.w3.org/2000/svg}svg\n");
+
+    const std::string svg = r.read("map.svg");
+    for (const char* outside : {"href", "url(", "@import", "<image", "<script", "<foreignObject"})
+        EXPECT_EQ(svg.find(outside), std::string::npos) << outside;
+    EXPECT_NE(svg.find("TANK &amp; PUMP HOUSE &lt;NORTH&gt; &quot;A&quot; &apos;B&apos; ?? END"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">T&lt;1<"), std::string::npos);   // the circle's ID
+    EXPECT_NE(svg.find(">A&amp;B<"), std::string::npos);  // the rectangle's ID
+    EXPECT_NE(svg.find("MILLIMETRES"), std::string::npos);
+    EXPECT_NE(svg.find("X, M<"), std::string::npos);
+}
+
+// What the map shows of a deck: its title lines, every area outline in its
+// kind, every settlement point, the findings and the legend.
+TEST(MapSvgTest, ShowsTheDecksAreasPointsTitleAndFindings) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "mat-on-layered-clay.dat"));
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg --grid 41"), 0);
+    const std::string svg = r.read("map.svg");
+    const std::string deck = r.read("deck.dat");
+    const std::string title = deck.substr(0, deck.find_first_of("\r\n"));
+    EXPECT_NE(svg.find(">" + title + "<"), std::string::npos);
+    auto count = [&svg](const std::string& s) {
+        std::size_t n = 0;
+        for (std::size_t at = svg.find(s); at != std::string::npos; at = svg.find(s, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<polygon class=\"rectangle\""), 5u);
+    EXPECT_EQ(count("<g class=\"settlement-point\""), 10u);
+    EXPECT_EQ(count("class=\"largest-settlement\""), 1u);
+    EXPECT_EQ(count("class=\"largest-distortion\""), 1u);
+    EXPECT_NE(svg.find("Largest settlement on the grid "), std::string::npos);
+    EXPECT_NE(svg.find("Largest angular distortion between neighbouring grid points: 1/"),
+              std::string::npos);
+    EXPECT_NE(svg.find("INCHES (IN.)"), std::string::npos);
+    EXPECT_NE(svg.find(" FT</text>"), std::string::npos);  // the scale bar's length
+    EXPECT_GE(count("<path data-level="), 3u);
+}
+
+TEST(MapSvgTest, SpreadAreasAreDashedAtTheirPlanSize) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "fill-by-spread-areas.dat"));
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg --grid 21"), 0);
+    const std::string svg = r.read("map.svg");
+    EXPECT_NE(svg.find("<rect class=\"spread\" stroke-dasharray="), std::string::npos);
+    EXPECT_NE(svg.find(">SPREAD 1<"), std::string::npos);
+}
+
+// --- the command line
+
+TEST(MapCommandLineTest, BadArgumentsAreRefusedWithTheReason) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+        {{}, "no input deck given"},
+        {{"a.dat", "b.dat"}, "only one deck"},
+        {{"a.dat", "--grid"}, "--grid needs a value"},
+        {{"a.dat", "--grid", "1"}, "--grid needs a whole number from 2 to 1001"},
+        {{"a.dat", "--grid", "1002"}, "--grid needs a whole number"},
+        {{"a.dat", "--grid", "5x"}, "--grid needs a whole number"},
+        {{"a.dat", "--margin", "-1"}, "--margin needs a length of 0 or more"},
+        {{"a.dat", "--margin", "nan"}, "--margin needs a length"},
+        {{"a.dat", "--threads", "-2"}, "--threads needs a whole number"},
+        {{"a.dat", "-o"}, "-o needs a value"},
+        {{"a.dat", "--colour"}, "unknown option '--colour'"},
+    };
+    for (const auto& [args, reason] : cases) {
+        const auto parsed = map::parseMapArguments(args);
+        EXPECT_NE(parsed.error.find(reason), std::string::npos)
+            << "got '" << parsed.error << "' for a case expecting " << reason;
+    }
+}
+
+TEST(MapCommandLineTest, OptionsAreTaken) {
+    const std::vector<std::string_view> args = {"--grid",   "51",   "deck.dat",  "-o", "x.svg",
+                                                "--margin", "12.5", "--threads", "3"};
+    const auto parsed = map::parseMapArguments(args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.deck, "deck.dat");
+    EXPECT_EQ(parsed.options.output, "x.svg");
+    EXPECT_EQ(parsed.options.gridSize, 51);
+    EXPECT_EQ(parsed.options.margin, 12.5);
+    EXPECT_EQ(parsed.options.threads, 3);
+}
+
+TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
+    ProgramRun r;
+    EXPECT_EQ(runMapProgram(r, "--grid 0 deck.dat"), 2);
+    EXPECT_NE(r.read("map-console.txt").find("usage: settlement-map DECK"), std::string::npos);
+    EXPECT_FALSE(r.exists("map.svg"));
+
+    EXPECT_EQ(runMapProgram(r, "--help"), 0);
+    EXPECT_EQ(r.read("map-out.txt").rfind("usage: settlement-map DECK", 0), 0u);
+
+    // Unlike the main program, the map creates no empty deck for a missing one.
+    EXPECT_EQ(runMapProgram(r, "missing.dat"), 1);
+    EXPECT_EQ(r.read("map-console.txt"), "severe (30): open failure, unit 5, file missing.dat\r\n");
+    EXPECT_FALSE(r.exists("missing.dat"));
+}
+
+TEST(MapCommandLineTest, UnwritableMapFileIsAFatalDiagnostic) {
+    ProgramRun r;
+    r.write("deck.dat", kAwkwardTitleDeck);
+    EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o no-such-folder/map.svg"), 1);
+    EXPECT_EQ(r.read("map-console.txt"),
+              "severe (30): open failure, map file no-such-folder/map.svg\r\n");
+}
+
+// The progress line belongs on a terminal only; the program is given the
+// answer by isatty, so a run to a file shows none.
+TEST(MapCommandLineTest, ProgressOnlyWhenAskedFor) {
+    ProgramRun r;
+    r.write("deck.dat", kAwkwardTitleDeck);
+    map::MapOptions options;
+    options.deck = r.path("deck.dat").string();
+    options.output = r.path("map.svg").string();
+    options.gridSize = 31;
+    std::ostringstream withProgress;
+    ASSERT_EQ(map::runMap(options, withProgress, true), 0);
+    EXPECT_NE(withProgress.str().find("COMPUTING SETTLEMENT MAP 100% (961 of 961 grid points)"),
+              std::string::npos)
+        << withProgress.str();
+    std::ostringstream without;
+    ASSERT_EQ(map::runMap(options, without, false), 0);
+    EXPECT_EQ(without.str(), "settlement-map: map written to " + options.output + "\r\n");
+
+    EXPECT_EQ(runMapProgram(r, "deck.dat --grid 31"), 0);
+    EXPECT_EQ(r.read("map-console.txt").find("COMPUTING"), std::string::npos);
+}
+
+// --- the picture in a real browser
+
+std::string findChromium() {
+    if (const char* given = std::getenv("SETTLE_CHROMIUM"); given && *given) return given;
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        for (const char* name : {"chromium", "chromium-browser"}) {
+            const fs::path candidate = fs::path(dir) / name;
+            if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        }
+    return {};
+}
+
+// Renders an SVG file to a PNG of the given size in headless Chromium.
+int renderToPng(const std::string& chromium, const ProgramRun& r, const std::string& svg,
+                const std::string& png, int width, int height) {
+    const fs::path profile = r.path("profile-" + png);
+    fs::create_directories(profile);
+    std::string command = (access("/usr/bin/timeout", X_OK) == 0 ? "/usr/bin/timeout 120 '" : "'") +
+                          chromium +
+                          "' --headless --disable-gpu --disable-quic --no-first-run"
+                          " --disable-background-networking --disable-component-update"
+                          " --disable-sync --hide-scrollbars --user-data-dir='" +
+                          profile.string() + "'";
+    if (geteuid() == 0) command += " --no-sandbox";
+    command += " --window-size=" + std::to_string(width) + "," + std::to_string(height) +
+               " --screenshot='" + r.path(png).string() + "' 'file://" + r.path(svg).string() +
+               "' > '" + r.path(png + ".log").string() + "' 2>&1";
+    return settle::testing::exitStatus(std::system(command.c_str()));
+}
+
+bool isPng(const std::string& bytes) {
+    return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+}
+
+TEST(MapRenderTest, RendersInHeadlessChromiumAsAPictureNotABlank) {
+    const std::string chromium = findChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "no Chromium found (chromium or chromium-browser on PATH, or "
+                        "SETTLE_CHROMIUM): the map was not rendered; .ci/run installs Debian's "
+                        "chromium when it runs as root";
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "mat-on-layered-clay.dat"));
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0);
+    const std::string svg = r.read("map.svg");
+    const std::string height = attributeValues(svg, "height").front();
+    const int h = static_cast<int>(std::stod(height));
+    // A page of the same size holding only a white background, for comparison.
+    r.write("blank.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1120\" height=\"" +
+                             height + "\"><rect width=\"1120\" height=\"" + height +
+                             "\" fill=\"#ffffff\"/></svg>\n");
+    ASSERT_EQ(renderToPng(chromium, r, "map.svg", "map.png", 1120, h), 0) << r.read("map.png.log");
+    ASSERT_EQ(renderToPng(chromium, r, "blank.svg", "blank.png", 1120, h), 0)
+        << r.read("blank.png.log");
+    const std::string map = r.read("map.png");
+    const std::string blank = r.read("blank.png");
+    ASSERT_TRUE(isPng(map)) << r.read("map.png.log");
+    ASSERT_TRUE(isPng(blank)) << r.read("blank.png.log");
+    // Compressed, a page of one colour is small; bands, lines and lettering
+    // are not.
+    EXPECT_GT(map.size(), 8 * blank.size()) << map.size() << " vs blank " << blank.size();
+}
+
+}  // namespace
+}  // namespace settle
