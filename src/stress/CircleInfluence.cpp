@@ -111,7 +111,7 @@ PairedValues pairedIntegrals(double m, double mc, double psi) {
     std::array<Pair, kOrdinates> y, w;
     for (int i = 0; i < kOrdinates; ++i) {
         const Pair s(sine[i].data(), simd::vector_aligned);
-        y[i] = simd::sqrt(1.0 - parameter * s * s);
+        y[i] = simd::sqrt(1.0 - parameter * (s * s));
     }
     for (int i = 0; i < kOrdinates; ++i) {
         w[i] = 1.0 / y[i];
@@ -125,13 +125,14 @@ PairedValues pairedIntegrals(double m, double mc, double psi) {
 
 }  // namespace
 
+// Each ordinate is sqrt(1 - m sin^2(theta)), the square of the sine formed first.
 EllipticValues ellipticIntegrals(double phi, double m) {
     const double h = phi / kIntervals;
     Ordinates y, w;
     double theta = 0.0;
     for (int i = 0; i < kOrdinates; ++i) {
         const double s = std::sin(theta);
-        y[i] = std::sqrt(1.0 - m * s * s);
+        y[i] = std::sqrt(1.0 - m * (s * s));
         theta += h;
     }
     for (int i = 0; i < kOrdinates; ++i) w[i] = reciprocal(y[i]);
@@ -143,7 +144,7 @@ EllipticValues completeEllipticIntegrals(double m) {
     Ordinates y, w;
     for (int i = 0; i < kOrdinates; ++i) {
         const double s = q.sine[i];
-        y[i] = std::sqrt(1.0 - m * s * s);
+        y[i] = std::sqrt(1.0 - m * (s * s));
     }
     for (int i = 0; i < kOrdinates; ++i) w[i] = reciprocal(y[i]);
     return weddle(q.h, y, w);
