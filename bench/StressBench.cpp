@@ -30,15 +30,19 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace settle {
 namespace {
 
 // A computation log that goes nowhere.
 class DiscardingBuffer : public std::streambuf {
-protected:
+  protected:
     int overflow(int c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
@@ -98,9 +102,8 @@ void runStress(benchmark::State& state, AreaShape shape, CircleEvaluation evalua
         benchmark::DoNotOptimize(stress);
         benchmark::ClobberMemory();
     }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before),
-                           benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_StressAllRectangles(benchmark::State& state) {
@@ -140,7 +143,9 @@ void circleBench(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(cases.size()));
 }
 
-void BM_CircleInfluence(benchmark::State& state) { circleBench<circleInfluence>(state); }
+void BM_CircleInfluence(benchmark::State& state) {
+    circleBench<circleInfluence>(state);
+}
 void BM_CircleInfluenceReference(benchmark::State& state) {
     circleBench<circleInfluenceReference>(state);
 }

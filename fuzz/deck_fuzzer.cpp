@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream deck(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream report, results, log, console;
     auto run = std::make_unique<settle::Run>();
-    settle::RunStreams files{deck,    "deck.dat", report, "report.txt", results,
-                             "results.dat", log,  "log.txt", console};
+    settle::RunStreams files{deck,          "deck.dat", report,    "report.txt", results,
+                             "results.dat", log,        "log.txt", console};
     const int status = settle::runProblemReporting(*run, files);
     if (status == 0) {
         requireFinite(run->stressIncrease);

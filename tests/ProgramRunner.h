@@ -24,7 +24,7 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
 }
 
 class ProgramRun {
-public:
+  public:
     ProgramRun() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "settle-run-XXXXXX").string();
@@ -56,7 +56,7 @@ public:
     }
     std::string console() const { return read("console.txt"); }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 

@@ -70,11 +70,11 @@ void readLayers(RecordReader& deck, RecordWriter& console, Problem& problem) {
     for (int i = 0; i < c.layerCount; ++i) {
         SoilLayer& layer = problem.layers[i];
         const std::string what = numbered("soil layer", i + 1);
-        deck.readFree({FreeItem::integer(layer.number), FreeItem::real(layer.bottomDepth),
-                       FreeItem::real(layer.unitWeight),
-                       FreeItem::integer(layer.compressibilityNumber),
-                       FreeItem::real(layer.thicknessFactor)},
-                      what);
+        deck.readFree(
+            {FreeItem::integer(layer.number), FreeItem::real(layer.bottomDepth),
+             FreeItem::real(layer.unitWeight), FreeItem::integer(layer.compressibilityNumber),
+             FreeItem::real(layer.thicknessFactor)},
+            what);
         if (layer.compressibilityNumber < 1 || layer.compressibilityNumber > c.compressibilityCount)
             rejectValue(deck, what,
                         "soil layer " + std::to_string(i + 1) + " refers to compressibility " +
@@ -96,8 +96,7 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
     for (int j = 0; j < problem.control.compressibilityCount; ++j) {
         Compressibility& comp = problem.compressibilities[j];
         const std::string name = numbered("compressibility", j + 1);
-        deck.readFree({FreeItem::integer(comp.number), FreeItem::integer(comp.pointCount)},
-                      name);
+        deck.readFree({FreeItem::integer(comp.number), FreeItem::integer(comp.pointCount)}, name);
         readText(deck, "30A2", comp.sourceText, 2, name + " source");
         echoSourceText(console, comp.sourceText);
         if (comp.pointCount < 2) {
@@ -113,7 +112,8 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
         for (int k = 0; k < comp.pointCount; ++k)
             deck.readFree({FreeItem::real(comp.strain[k]), FreeItem::real(comp.pressure[k])},
                           name + " curve point " + std::to_string(k + 1));
-        for (int k = 0; k < comp.pointCount; ++k) comp.strain[k] = percentToFraction(comp.strain[k]);
+        for (int k = 0; k < comp.pointCount; ++k)
+            comp.strain[k] = percentToFraction(comp.strain[k]);
     }
 }
 
@@ -137,13 +137,13 @@ void readLoadedAreas(RecordReader& deck, RecordWriter& console, Problem& problem
         LoadedArea& a = problem.areas[n];
         const std::string what = numbered("loaded area", n + 1);
         readText(deck, "A4", a.id, kIdLength, what + " ID");
-        deck.readFree({FreeItem::integer(a.shape), FreeItem::real(a.x), FreeItem::real(a.y),
-                       FreeItem::real(a.xLength), FreeItem::real(a.yLength),
-                       FreeItem::real(a.slope), FreeItem::real(a.loading),
-                       FreeItem::real(a.elevation)},
-                      what + " data");
-        console.writeFree({a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope,
-                           a.loading, a.elevation});
+        deck.readFree(
+            {FreeItem::integer(a.shape), FreeItem::real(a.x), FreeItem::real(a.y),
+             FreeItem::real(a.xLength), FreeItem::real(a.yLength), FreeItem::real(a.slope),
+             FreeItem::real(a.loading), FreeItem::real(a.elevation)},
+            what + " data");
+        console.writeFree({a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading,
+                           a.elevation});
         checkLoadedArea(problem, n);
     }
 }
@@ -182,20 +182,19 @@ void readSpreadAreas(RecordReader& deck, Problem& problem) {
     if (c.areaCount + c.spreadAreaCount > kMaxAreas)
         rejectValue(deck, "spread-area count",
                     std::to_string(c.areaCount) + " loaded areas and " +
-                        std::to_string(c.spreadAreaCount) +
-                        " spread areas exceed the limit of " + std::to_string(kMaxAreas) +
-                        " areas in all");
+                        std::to_string(c.spreadAreaCount) + " spread areas exceed the limit of " +
+                        std::to_string(kMaxAreas) + " areas in all");
     deck.readFree({FreeItem::integer(c.spreadMethod)}, "spread method");
     for (int t = 0; t < c.spreadAreaCount; ++t) {
         LoadedArea& a = problem.areas[c.areaCount + t];
         a.shape = Spread;
         a.spreadMethod = c.spreadMethod;
         std::int32_t unused = 0;
-        deck.readFree({FreeItem::integer(unused), FreeItem::real(a.x), FreeItem::real(a.y),
-                       FreeItem::real(a.xLength), FreeItem::real(a.yLength),
-                       FreeItem::real(a.elevation), FreeItem::real(a.upperDepth),
-                       FreeItem::real(a.lowerDepth), FreeItem::real(a.loading)},
-                      numbered("spread area", t + 1));
+        deck.readFree(
+            {FreeItem::integer(unused), FreeItem::real(a.x), FreeItem::real(a.y),
+             FreeItem::real(a.xLength), FreeItem::real(a.yLength), FreeItem::real(a.elevation),
+             FreeItem::real(a.upperDepth), FreeItem::real(a.lowerDepth), FreeItem::real(a.loading)},
+            numbered("spread area", t + 1));
     }
 }
 

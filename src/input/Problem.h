@@ -77,7 +77,7 @@ struct ControlParameters {
 struct SoilLayer {
     std::int32_t number = 0;
     float bottomDepth = 0.0f;
-    float unitWeight = 0.0f;  // U.S.: LB/FT**3 as given; S.I.: mass density KG/M**3
+    float unitWeight = 0.0f;                 // U.S.: LB/FT**3 as given; S.I.: mass density KG/M**3
     std::int32_t compressibilityNumber = 0;  // 1-based position in compressibilities
     float thicknessFactor = 0.0f;
 };

@@ -28,8 +28,8 @@ const KindInfo& info(FailureKind kind) {
     return kKinds[0];
 }
 
-std::string compose(FailureKind kind, std::string_view message, int unit,
-                    std::string_view fileName, std::string_view where) {
+std::string compose(FailureKind kind, std::string_view message, int unit, std::string_view fileName,
+                    std::string_view where) {
     std::string line = "severe (" + std::to_string(info(kind).number) + "): ";
     line += message;
     if (unit >= 0) {
@@ -47,8 +47,7 @@ std::string compose(FailureKind kind, std::string_view message, int unit,
 }  // namespace
 
 Failure::Failure(FailureKind kind, int unit, std::string fileName, std::string where)
-    : Failure(kind, std::string(info(kind).message), unit, std::move(fileName),
-              std::move(where)) {}
+    : Failure(kind, std::string(info(kind).message), unit, std::move(fileName), std::move(where)) {}
 
 Failure::Failure(FailureKind kind, std::string message, int unit, std::string fileName,
                  std::string where)
@@ -63,7 +62,11 @@ Failure::Failure(FailureKind kind, std::string message)
       unit_(-1),
       diagnostic_(what()) {}
 
-int errorNumber(FailureKind kind) { return info(kind).number; }
-std::string_view standardMessage(FailureKind kind) { return info(kind).message; }
+int errorNumber(FailureKind kind) {
+    return info(kind).number;
+}
+std::string_view standardMessage(FailureKind kind) {
+    return info(kind).message;
+}
 
 }  // namespace settle

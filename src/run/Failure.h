@@ -29,7 +29,7 @@ inline constexpr int kReportUnit = 6;
 inline constexpr int kLogUnit = 7;
 
 class Failure : public std::runtime_error {
-public:
+  public:
     // A file failure; `where` (may be empty) tells the line and record of the deck.
     Failure(FailureKind kind, int unit, std::string fileName, std::string where = {});
     // A failure with its own message text (deck limits, computation).
@@ -42,7 +42,7 @@ public:
     // The whole console line, without its line end.
     const std::string& diagnostic() const { return diagnostic_; }
 
-private:
+  private:
     FailureKind kind_;
     int unit_;
     std::string diagnostic_;

@@ -42,7 +42,8 @@ void openOutput(std::ofstream& out, int unit, const std::string& name) {
 
 std::string withoutTrailingBlanks(std::string_view text) {
     std::size_t end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+    return std::string(end == std::string_view::npos ? std::string_view{}
+                                                     : text.substr(0, end + 1));
 }
 
 }  // namespace
@@ -79,8 +80,8 @@ int runProgram(std::ostream& consoleStream) {
         console.writeRecord(failure.diagnostic());
         return 1;
     }
-    RunStreams files{deck, names[0], report, names[1], results, names[2], log, names[3],
-                     consoleStream};
+    RunStreams files{deck,     names[0], report,   names[1],     results,
+                     names[2], log,      names[3], consoleStream};
     FailureKind failedKind = FailureKind::Read;
     int status = runProblemReporting(*run, files, &failedKind);
     // A value that cannot be computed stops the run before any table is

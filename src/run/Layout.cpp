@@ -11,7 +11,9 @@ namespace {
     throw std::logic_error("malformed layout (" + std::string(why) + "): " + std::string(text));
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int readNumber(std::string_view text, std::size_t& pos) {
     int n = 0;

@@ -26,7 +26,7 @@ struct LayoutElement {
 // first element of the last top-level group (0 when there is none), where
 // processing resumes when values remain at the end of the layout.
 class Layout {
-public:
+  public:
     static constexpr int kMaxElements = 160;
 
     // The text must outlive the layout (literals point into it). A malformed
@@ -38,7 +38,7 @@ public:
     int reversionIndex() const { return reversionIndex_; }
     bool hasValueField() const { return hasValueField_; }
 
-private:
+  private:
     // Only the first count_ elements are ever set or read.
     std::array<LayoutElement, kMaxElements> elements_;
     int count_ = 0;

@@ -9,9 +9,15 @@ namespace settle {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool endsValue(char c) {
+    return isBlank(c) || c == ',' || c == '/';
+}
 
 bool allDigits(std::string_view s) {
     if (s.empty()) return false;
@@ -59,8 +65,8 @@ bool convertReal(std::string_view token, float& out) {
         while (i < token.size() && isDigit(token[i])) text += token[i++], ++mantissaDigits;
     }
     if (mantissaDigits == 0) return false;
-    if (i < token.size() && (token[i] == 'E' || token[i] == 'e' || token[i] == 'D' ||
-                             token[i] == 'd')) {
+    if (i < token.size() &&
+        (token[i] == 'E' || token[i] == 'e' || token[i] == 'D' || token[i] == 'd')) {
         text += 'e';
         ++i;
         if (i < token.size() && (token[i] == '+' || token[i] == '-')) text += token[i++];

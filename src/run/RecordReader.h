@@ -31,7 +31,7 @@ struct FreeItem {
 };
 
 class RecordReader {
-public:
+  public:
     RecordReader(std::istream& in, int unit, std::string fileName);
 
     // `what` names the record being read, for diagnostics ("soil layer 3").
@@ -50,7 +50,7 @@ public:
     // "line N, what" for a diagnostic about the record read last.
     std::string where(std::string_view what) const;
 
-private:
+  private:
     std::istream* in_;
     int unit_;
     std::string fileName_;

@@ -11,7 +11,9 @@ namespace settle {
 
 namespace {
 
-std::string asterisks(int width) { return std::string(static_cast<std::size_t>(width), '*'); }
+std::string asterisks(int width) {
+    return std::string(static_cast<std::size_t>(width), '*');
+}
 
 std::string rightJustify(std::string_view s, int width) {
     std::string out(static_cast<std::size_t>(width) - s.size(), ' ');
@@ -31,8 +33,8 @@ std::string formatFixed(double value, int width, int decimals) {
     if (!std::isfinite(value)) return asterisks(width);
     // The exact binary value rounded to nearest at the given decimals.
     char buffer[512];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::fixed, decimals);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return asterisks(width);
     std::string s(buffer, end);
     if (decimals == 0) s += '.';
@@ -54,14 +56,16 @@ std::string formatText(std::string_view text, int width) {
     return rightJustify(text, width);
 }
 
-std::string freeFormatInteger(std::int64_t value) { return formatInteger(value, 12); }
+std::string freeFormatInteger(std::int64_t value) {
+    return formatInteger(value, 12);
+}
 
 std::string freeFormatReal(double value) {
     if (value == 0.0 || !std::isfinite(value)) return "  0.0000000E+00";
     // Seven significant digits decide the form.
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value,
-                                   std::chars_format::scientific, 6);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 6);
     *end = '\0';
     std::string_view e(buffer, static_cast<std::size_t>(end - buffer));
     std::size_t ePos = e.find('e');
@@ -149,9 +153,15 @@ void RecordWriter::writeFree(std::span<const Value> values) {
     record_.assign(1, ' ');
     for (const Value& v : values) {
         switch (v.kind) {
-            case Value::Kind::Integer: field_ = freeFormatInteger(v.integer); break;
-            case Value::Kind::Real: field_ = freeFormatReal(v.real); break;
-            case Value::Kind::Text: field_.assign(v.text); break;
+            case Value::Kind::Integer:
+                field_ = freeFormatInteger(v.integer);
+                break;
+            case Value::Kind::Real:
+                field_ = freeFormatReal(v.real);
+                break;
+            case Value::Kind::Text:
+                field_.assign(v.text);
+                break;
         }
         if (record_.size() > 1 && record_.size() + field_.size() > kFreeLineLength) {
             writeRecord(record_);

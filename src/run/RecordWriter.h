@@ -22,7 +22,7 @@ std::string freeFormatInteger(std::int64_t value);
 std::string freeFormatReal(double value);
 
 class RecordWriter {
-public:
+  public:
     static constexpr std::size_t kFreeLineLength = 80;
 
     RecordWriter(std::ostream& out, int unit, std::string fileName);
@@ -48,7 +48,7 @@ public:
     int unit() const { return unit_; }
     const std::string& fileName() const { return fileName_; }
 
-private:
+  private:
     std::ostream* out_;
     int unit_;
     std::string fileName_;

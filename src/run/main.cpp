@@ -4,4 +4,6 @@
 
 #include "run/RunDriver.h"
 
-int main() { return settle::runProgram(std::cerr); }
+int main() {
+    return settle::runProgram(std::cerr);
+}

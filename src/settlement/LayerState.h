@@ -24,9 +24,15 @@ struct LayerProfile {
     int sampleCount = 0;
 };
 
-constexpr int topSample(int layer) { return 2 * layer; }
-constexpr int centreSample(int layer) { return 2 * layer + 1; }
-constexpr int bottomSample(int layer) { return 2 * layer + 2; }
+constexpr int topSample(int layer) {
+    return 2 * layer;
+}
+constexpr int centreSample(int layer) {
+    return 2 * layer + 1;
+}
+constexpr int bottomSample(int layer) {
+    return 2 * layer + 2;
+}
 
 // Fills the profile from the problem's layers, in three passes over all
 // layers: geometry, overburden pressure, initial strain.

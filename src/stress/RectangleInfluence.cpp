@@ -27,7 +27,9 @@ float planDistance(PlanPoint a, PlanPoint b) {
     return truncate3(std::sqrt(dx * dx + dy * dy));
 }
 
-bool near(double lhs, double rhs) { return std::abs(lhs - rhs) <= kTolerance; }
+bool near(double lhs, double rhs) {
+    return std::abs(lhs - rhs) <= kTolerance;
+}
 
 int regionOf(const RectanglePlacement& p) {
     const double a = p.offset14, b = p.offset23, d = p.offset12, e = p.offset43;
@@ -79,8 +81,8 @@ float rectangleCornerInfluence(float m, float n) {
     const double rootV = std::sqrt(v);
     const double firstTerm = twoMN * rootV * (v + 1.0) / ((v + m2n2) * v);
     const double denominator = v - m2n2;
-    double angle = denominator == 0.0 ? std::numbers::pi / 2.0
-                                      : std::atan(twoMN * rootV / denominator);
+    double angle =
+        denominator == 0.0 ? std::numbers::pi / 2.0 : std::atan(twoMN * rootV / denominator);
     if (angle < 0.0) angle += kHalfTurn;
     return static_cast<float>((angle + firstTerm) / kFullTurnTimesTwo);
 }
@@ -102,8 +104,8 @@ RectangleCorners rectangleCorners(const LoadedArea& area) {
             corner((x - c * hx) - t * hy, (y - t * hx) + c * hy)};
 }
 
-RectanglePlacement rectanglePlacement(const RectangleCorners& corners, float slope,
-                                      float px, float py) {
+RectanglePlacement rectanglePlacement(const RectangleCorners& corners, float slope, float px,
+                                      float py) {
     const PlanPoint c1 = corners[0], c2 = corners[1], c3 = corners[2], c4 = corners[3];
     RectanglePlacement p;
     if (slope == 0.0f) {

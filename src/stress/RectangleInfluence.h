@@ -39,8 +39,8 @@ struct RectanglePlacement {
     int region = 0;
 };
 
-RectanglePlacement rectanglePlacement(const RectangleCorners& corners, float slope,
-                                      float px, float py);
+RectanglePlacement rectanglePlacement(const RectangleCorners& corners, float slope, float px,
+                                      float py);
 RectanglePlacement rectanglePlacement(const LoadedArea& area, const SettlementPoint& point);
 
 // The signed sum of the four corner values at depth z >= 0 below the area's

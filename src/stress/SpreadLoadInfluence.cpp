@@ -31,8 +31,8 @@ std::optional<double> spreadOrigin(std::int32_t method, float upperDepth, float 
 }
 
 std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upperDepth,
-                                                float lowerDepth, float sizeY, float sizeX,
-                                                float d, float cx, float cy, float px, float py) {
+                                                float lowerDepth, float sizeY, float sizeX, float d,
+                                                float cx, float cy, float px, float py) {
     const std::optional<double> origin = spreadOrigin(method, upperDepth, lowerDepth);
     if (!origin) return 0.0f;
     const double z = d - *origin;
@@ -47,8 +47,8 @@ std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upper
 
 float spreadLoadInfluence(std::int32_t method, float upperDepth, float lowerDepth, float sizeY,
                           float sizeX, float d, float cx, float cy, float px, float py) {
-    const std::optional<float> value = checkedSpreadLoadInfluence(
-        method, upperDepth, lowerDepth, sizeY, sizeX, d, cx, cy, px, py);
+    const std::optional<float> value =
+        checkedSpreadLoadInfluence(method, upperDepth, lowerDepth, sizeY, sizeX, d, cx, cy, px, py);
     if (!value)
         throw Failure(FailureKind::Computation,
                       "a spread area whose spread rectangle has no positive area");

@@ -20,8 +20,8 @@ std::optional<double> spreadOrigin(std::int32_t method, float upperDepth, float 
 // value when the point lies in the rectangle but the divisor is zero or
 // negative (or so small that the value leaves the single-precision range).
 std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upperDepth,
-                                                float lowerDepth, float sizeY, float sizeX,
-                                                float d, float cx, float cy, float px, float py);
+                                                float lowerDepth, float sizeY, float sizeX, float d,
+                                                float cx, float cy, float px, float py);
 
 // As checkedSpreadLoadInfluence; a value that does not exist is a computation
 // failure.

@@ -211,8 +211,7 @@ std::string tabsAndBlankLines() {
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, DeckVariantTest,
     ::testing::Values(Variant{"crlfLineEnds", baseDeck(kBaseDeck.size(), "\r\n")},
-                      Variant{"noFinalLineEnd",
-                              baseDeck().substr(0, baseDeck().size() - 1)},
+                      Variant{"noFinalLineEnd", baseDeck().substr(0, baseDeck().size() - 1)},
                       Variant{"tabsAndBlankLines", tabsAndBlankLines()},
                       Variant{"longLines",
                               withLine(1, "BAD DECK CATALOGUE BASE" + std::string(45, ' ') +

@@ -1,11 +1,10 @@
-#include "input/DeckReader.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 
 #include "input/AreaChecks.h"
+#include "input/DeckReader.h"
 #include "run/Failure.h"
 
 namespace settle {
@@ -48,7 +47,8 @@ const char* kSlope = "1 0\nSOURCE\n0.5\n";
 TEST(DeckReaderTest, ReadsTitleCountsLayersAndConvertsPercent) {
     Reading r = read(deck("1 1 0 0", "1 10.0 120.0 1 1.0\n" + std::string(kSlope)));
     const Problem& p = *r.problem;
-    EXPECT_EQ(p.control.titleLines[0].view(), std::string("FIRST TITLE LINE") + std::string(52, ' '));
+    EXPECT_EQ(p.control.titleLines[0].view(),
+              std::string("FIRST TITLE LINE") + std::string(52, ' '));
     EXPECT_EQ(p.control.layerCount, 1);
     EXPECT_EQ(p.boundaryDepths[1], 10.0f);
     EXPECT_EQ(p.layers[0].unitWeight, 120.0f);
@@ -57,8 +57,8 @@ TEST(DeckReaderTest, ReadsTitleCountsLayersAndConvertsPercent) {
 }
 
 TEST(DeckReaderTest, LayerRecordSplitOverTwoLinesAndSixthValueIgnored) {
-    Reading r = read(deck("2 1 0 0", "1 10.0\n120.0 1 1.0\n2 30.0 100.0 1 2.0 99.0\n" +
-                                       std::string(kSlope)));
+    Reading r = read(
+        deck("2 1 0 0", "1 10.0\n120.0 1 1.0\n2 30.0 100.0 1 2.0 99.0\n" + std::string(kSlope)));
     const Problem& p = *r.problem;
     EXPECT_EQ(p.layers[0].unitWeight, 120.0f);
     EXPECT_EQ(p.layers[0].thicknessFactor, 1.0f);
@@ -68,8 +68,10 @@ TEST(DeckReaderTest, LayerRecordSplitOverTwoLinesAndSixthValueIgnored) {
 }
 
 TEST(DeckReaderTest, EchoShowsAllBoundaryDepthsAfterEachLayer) {
-    Reading r = read(deck("3 1 0 0", "1 10.0 120.0 1 1.0\n2 20.0 120.0 1 1.0\n"
-                                     "3 30.0 120.0 1 1.0\n" + std::string(kSlope)));
+    Reading r = read(deck("3 1 0 0",
+                          "1 10.0 120.0 1 1.0\n2 20.0 120.0 1 1.0\n"
+                          "3 30.0 120.0 1 1.0\n" +
+                              std::string(kSlope)));
     const std::string firstEcho =
         "   0.0000000E+00   10.00000      0.0000000E+00  0.0000000E+00\r\n"
         "            1   120.0000               1   1.000000    \r\n";
@@ -89,8 +91,10 @@ TEST(DeckReaderTest, SiWeightStoredAsDensity) {
 TEST(DeckReaderTest, CompressibilityForms) {
     std::string curve48;
     for (int k = 1; k <= 48; ++k) curve48 += std::to_string(k) + ".0 " + std::to_string(k) + ".0\n";
-    Reading r = read(deck("0 4 0 0", "1 0\nZERO\n-0.5\n2 1\nONE\n0.5\n3 2\nTWO\n5.0 2.0\n6.0 4.0\n"
-                                     "4 48\nMANY\n" + curve48));
+    Reading r = read(deck("0 4 0 0",
+                          "1 0\nZERO\n-0.5\n2 1\nONE\n0.5\n3 2\nTWO\n5.0 2.0\n6.0 4.0\n"
+                          "4 48\nMANY\n" +
+                              curve48));
     const Problem& p = *r.problem;
     EXPECT_EQ(p.compressibilities[0].slope, static_cast<float>(-0.5f * double(0.01f)));
     EXPECT_EQ(p.compressibilities[1].slope, static_cast<float>(0.5f * double(0.01f)));
@@ -233,8 +237,9 @@ TEST(AreaChecksTest, ListingOfBothKindsWithReversionPastTenIds) {
     writeAreaErrorListing(report, *problem);
     const std::string empty4 = "\r\n\r\n\r\n\r\n";
     EXPECT_EQ(out.str(),
-              empty4 + "            THE SHAPE IS INCORRECT FOR THESE LOADED AREAS:\r\n\r\n"
-                       "          A2    \r\n" +
+              empty4 +
+                  "            THE SHAPE IS INCORRECT FOR THESE LOADED AREAS:\r\n\r\n"
+                  "          A2    \r\n" +
                   empty4 +
                   "            THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;\r\n\r\n"
                   "          A1    A2    A3    A4    A5    A6    A7    A8    A9    A10   \r\n"

@@ -26,13 +26,15 @@ std::string lineOf(const std::string& text, int index) {
     return line;
 }
 
-bool haveGfortran() { return std::system("command -v gfortran >/dev/null 2>&1") == 0; }
+bool haveGfortran() {
+    return std::system("command -v gfortran >/dev/null 2>&1") == 0;
+}
 
 // Runs a Fortran program in `dir` and returns its standard output.
 std::string runFortran(const ProgramRun& dir, const std::string& source) {
     dir.write("t.f90", source);
-    std::string command = "cd '" + dir.dir().string() +
-                          "' && gfortran -o t t.f90 2>build.log && ./t > out.txt 2>&1";
+    std::string command =
+        "cd '" + dir.dir().string() + "' && gfortran -o t t.f90 2>build.log && ./t > out.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << dir.read("build.log");
     return dir.read("out.txt");
 }
@@ -75,8 +77,9 @@ end program
     RecordWriter w(ours, 6, "report.txt");
     for (float v : values) {
         const auto i = static_cast<std::int32_t>(v);
-        w.write(R"(F8.3, "|", F10.2, "|", F7.3, "|", F6.3, "|", F5.0, "|", F4.1, "|", F11.7, "|", I4, "|", I2)",
-                {v, v, v, v, v, v, v, i, i});
+        w.write(
+            R"(F8.3, "|", F10.2, "|", F7.3, "|", F6.3, "|", F5.0, "|", F4.1, "|", F11.7, "|", I4, "|", I2)",
+            {v, v, v, v, v, v, v, i, i});
     }
     std::string expected;
     for (char c : fortran) {
@@ -100,15 +103,28 @@ TEST(FortranDifferentialTest, FreeFormatReadsGiveTheSameNumbers) {
         for (int d = 0; d < 1 + k % 12; ++d) mantissa += static_cast<char>('0' + digits(random));
         std::string token = (k % 3 == 0 ? "-" : "") + mantissa;
         switch (form(random)) {
-            case 0: break;
-            case 1: token.insert(token.size() / 2 + 1, "."); break;
-            case 2: token += "."; break;
-            case 3: token = (k % 2 ? "-." : ".") + mantissa; break;
-            case 4: token += "E" + std::to_string(exponent(random)); break;
-            default: token.insert(token.size() / 2 + 1, "."), token += "d" + std::to_string(exponent(random) / 3); break;
+            case 0:
+                break;
+            case 1:
+                token.insert(token.size() / 2 + 1, ".");
+                break;
+            case 2:
+                token += ".";
+                break;
+            case 3:
+                token = (k % 2 ? "-." : ".") + mantissa;
+                break;
+            case 4:
+                token += "E" + std::to_string(exponent(random));
+                break;
+            default:
+                token.insert(token.size() / 2 + 1, "."),
+                    token += "d" + std::to_string(exponent(random) / 3);
+                break;
         }
         // Integers in the same record, separated by blanks, commas or a tab.
-        deck += token + (k % 4 == 0 ? " , " : (k % 4 == 1 ? "\t" : "  ")) + std::to_string(k - 1000) + "\n";
+        deck += token + (k % 4 == 0 ? " , " : (k % 4 == 1 ? "\t" : "  ")) +
+                std::to_string(k - 1000) + "\n";
     }
     dir.write("deck.txt", deck);
     const std::string fortran = runFortran(dir, R"(program t

@@ -15,7 +15,7 @@ namespace settle {
 namespace {
 
 class DeckBuilder {
-public:
+  public:
     explicit DeckBuilder(unsigned seed) : random_(seed) {}
 
     std::string build() {
@@ -63,16 +63,18 @@ public:
         const int spread = integer(0, kMaxAreas - areas);
         d << spread << "\n" << pick({0, 1, 2, 3, 4}) << "\n";
         for (int t = 1; t <= spread; ++t)
-            d << t << " " << real(-20.0, 20.0) << " " << real(-20.0, 20.0) << " "
-              << real(0.0, 40.0) << " " << real(0.0, 40.0) << " " << real(0.0, 5.0) << " "
-              << real(0.0, 5.0) << " " << real(0.0, 15.0) << " " << real(0.0, 5000.0) << "\n";
+            d << t << " " << real(-20.0, 20.0) << " " << real(-20.0, 20.0) << " " << real(0.0, 40.0)
+              << " " << real(0.0, 40.0) << " " << real(0.0, 5.0) << " " << real(0.0, 5.0) << " "
+              << real(0.0, 15.0) << " " << real(0.0, 5000.0) << "\n";
         return d.str();
     }
 
-private:
+  private:
     std::mt19937 random_;
     int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
-    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random_); }
+    double real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random_);
+    }
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
     int pick(std::initializer_list<int> values) {
         return *(values.begin() + integer(0, static_cast<int>(values.size()) - 1));
@@ -94,8 +96,8 @@ TEST(RandomDeckTest, EveryRunEndsOrderlyWithFiniteValuesOrWithOneDiagnostic) {
         std::istringstream deck(text);
         std::ostringstream report, results, log, console;
         auto run = std::make_unique<settle::Run>();
-        RunStreams files{deck, "deck.dat", report, "report.txt", results, "results.dat",
-                         log,  "log.txt",  console};
+        RunStreams files{deck,          "deck.dat", report,    "report.txt", results,
+                         "results.dat", log,        "log.txt", console};
         const int status = runProblemReporting(*run, files);
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
         if (status == 0) {

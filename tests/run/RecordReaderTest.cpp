@@ -1,10 +1,9 @@
-#include "run/RecordReader.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "run/Failure.h"
+#include "run/RecordReader.h"
 
 namespace settle {
 namespace {
@@ -39,28 +38,28 @@ TEST_P(FreeReadTest, ReadsListThenNextReadStartsOnNextLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     FreeFormat, FreeReadTest,
-    ::testing::Values(
-        FreeCase{"blanks", "1.0 2.0 3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"commas", "1.0,2.0 , 3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"tabs", "1.0\t2.0\t\t3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"spansLinesAndSkipsEmpty", "1.0\n\n  \n2.0\n3.0 4.0 5.0\n7\n", 1.0f, 2.0f, 3.0f,
-                 7},
-        FreeCase{"restOfLineSkipped", "1 2 3 4 5\n7 8\n", 1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"crlf", "1.0 2.0 3.0\r\n7\r\n", 1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"noFinalLineEnd", "1.0 2.0 3.0\n7", 1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"exponents", "1.5E2 -2.5d-1 +3e+0\n7\n", 150.0f, -0.25f, 3.0f, 7},
-        FreeCase{"pointForms", ".5 5. -.25\n7\n", 0.5f, 5.0f, -0.25f, 7},
-        FreeCase{"nullKeepsValue", "1.0,,3.0\n7\n", 1.0f, -2.0f, 3.0f, 7},
-        FreeCase{"leadingNull", ",2.0,3.0\n7\n", -1.0f, 2.0f, 3.0f, 7},
-        FreeCase{"nullAcrossLineEnd", "1.0,\n,3.0\n7\n", 1.0f, -2.0f, 3.0f, 7},
-        FreeCase{"slashEndsRead", "1.0 2.0/ 9.0\n7\n", 1.0f, 2.0f, -3.0f, 7},
-        FreeCase{"slashRightAfterValue", "1.0/\n7\n", 1.0f, -2.0f, -3.0f, 7},
-        FreeCase{"repeatValue", "3*2.5\n7\n", 2.5f, 2.5f, 2.5f, 7},
-        FreeCase{"repeatBeyondList", "2*1.0 4*9.0\n7\n", 1.0f, 1.0f, 9.0f, 7},
-        FreeCase{"repeatNulls", "2* 3.0\n7\n", -1.0f, -2.0f, 3.0f, 7},
-        FreeCase{"integerFormForReal", "1 -2 +3\n7\n", 1.0f, -2.0f, 3.0f, 7},
-        FreeCase{"nearestFloat", "0.1 10.00000001 10.000001\n7\n", 0.1f, 10.0f, 10.000001f, 7},
-        FreeCase{"underflowIsZero", "1e-50 2 3\n7\n", 0.0f, 2.0f, 3.0f, 7}),
+    ::testing::Values(FreeCase{"blanks", "1.0 2.0 3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"commas", "1.0,2.0 , 3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"tabs", "1.0\t2.0\t\t3.0\n7\n", 1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"spansLinesAndSkipsEmpty", "1.0\n\n  \n2.0\n3.0 4.0 5.0\n7\n", 1.0f,
+                               2.0f, 3.0f, 7},
+                      FreeCase{"restOfLineSkipped", "1 2 3 4 5\n7 8\n", 1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"crlf", "1.0 2.0 3.0\r\n7\r\n", 1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"noFinalLineEnd", "1.0 2.0 3.0\n7", 1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"exponents", "1.5E2 -2.5d-1 +3e+0\n7\n", 150.0f, -0.25f, 3.0f, 7},
+                      FreeCase{"pointForms", ".5 5. -.25\n7\n", 0.5f, 5.0f, -0.25f, 7},
+                      FreeCase{"nullKeepsValue", "1.0,,3.0\n7\n", 1.0f, -2.0f, 3.0f, 7},
+                      FreeCase{"leadingNull", ",2.0,3.0\n7\n", -1.0f, 2.0f, 3.0f, 7},
+                      FreeCase{"nullAcrossLineEnd", "1.0,\n,3.0\n7\n", 1.0f, -2.0f, 3.0f, 7},
+                      FreeCase{"slashEndsRead", "1.0 2.0/ 9.0\n7\n", 1.0f, 2.0f, -3.0f, 7},
+                      FreeCase{"slashRightAfterValue", "1.0/\n7\n", 1.0f, -2.0f, -3.0f, 7},
+                      FreeCase{"repeatValue", "3*2.5\n7\n", 2.5f, 2.5f, 2.5f, 7},
+                      FreeCase{"repeatBeyondList", "2*1.0 4*9.0\n7\n", 1.0f, 1.0f, 9.0f, 7},
+                      FreeCase{"repeatNulls", "2* 3.0\n7\n", -1.0f, -2.0f, 3.0f, 7},
+                      FreeCase{"integerFormForReal", "1 -2 +3\n7\n", 1.0f, -2.0f, 3.0f, 7},
+                      FreeCase{"nearestFloat", "0.1 10.00000001 10.000001\n7\n", 0.1f, 10.0f,
+                               10.000001f, 7},
+                      FreeCase{"underflowIsZero", "1e-50 2 3\n7\n", 0.0f, 2.0f, 3.0f, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {

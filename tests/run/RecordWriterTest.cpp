@@ -1,10 +1,9 @@
-#include "run/RecordWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "run/Failure.h"
+#include "run/RecordWriter.h"
 
 namespace settle {
 namespace {
@@ -27,19 +26,20 @@ TEST_P(FieldTest, WritesFieldExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     OutputFields, FieldTest,
-    ::testing::Values(
-        FieldCase{"I2", 100, "**"}, FieldCase{"I4", 0, "   0"}, FieldCase{"I4", -12, " -12"},
-        FieldCase{"I3", -100, "***"}, FieldCase{"I2", 99, "99"},
-        FieldCase{"F7.2", 12345.678, "*******"}, FieldCase{"F8.3", -0.5, "  -0.500"},
-        FieldCase{"F6.3", 0.5, " 0.500"}, FieldCase{"F5.3", 0.5, "0.500"},
-        FieldCase{"F4.3", 0.5, ".500"}, FieldCase{"F5.3", -0.5, "-.500"}, FieldCase{"F4.3", -0.5, "****"},
-        FieldCase{"F3.3", 0.5, "***"}, FieldCase{"F8.3", -0.0004, "  -0.000"},
-        FieldCase{"F10.2", 1835.496f, "   1835.50"}, FieldCase{"F5.0", 12.3, "  12."},
-        FieldCase{"F7.3", 1000.0, "*******"}, FieldCase{"F7.3", 999.999, "999.999"},
-        FieldCase{"F8.3", 0.0125f * 100.0, "   1.250"},
-        FieldCase{"A6", "      ", "      "}, FieldCase{"A11", "INCHES     ", "INCHES     "},
-        FieldCase{"A6", "AB", "    AB"}, FieldCase{"A2", "ABCD", "AB"},
-        FieldCase{"5X, \"COMPUTING AREA\", I3", 1, "     COMPUTING AREA  1"}));
+    ::testing::Values(FieldCase{"I2", 100, "**"}, FieldCase{"I4", 0, "   0"},
+                      FieldCase{"I4", -12, " -12"}, FieldCase{"I3", -100, "***"},
+                      FieldCase{"I2", 99, "99"}, FieldCase{"F7.2", 12345.678, "*******"},
+                      FieldCase{"F8.3", -0.5, "  -0.500"}, FieldCase{"F6.3", 0.5, " 0.500"},
+                      FieldCase{"F5.3", 0.5, "0.500"}, FieldCase{"F4.3", 0.5, ".500"},
+                      FieldCase{"F5.3", -0.5, "-.500"}, FieldCase{"F4.3", -0.5, "****"},
+                      FieldCase{"F3.3", 0.5, "***"}, FieldCase{"F8.3", -0.0004, "  -0.000"},
+                      FieldCase{"F10.2", 1835.496f, "   1835.50"}, FieldCase{"F5.0", 12.3, "  12."},
+                      FieldCase{"F7.3", 1000.0, "*******"}, FieldCase{"F7.3", 999.999, "999.999"},
+                      FieldCase{"F8.3", 0.0125f * 100.0, "   1.250"},
+                      FieldCase{"A6", "      ", "      "},
+                      FieldCase{"A11", "INCHES     ", "INCHES     "},
+                      FieldCase{"A6", "AB", "    AB"}, FieldCase{"A2", "ABCD", "AB"},
+                      FieldCase{"5X, \"COMPUTING AREA\", I3", 1, "     COMPUTING AREA  1"}));
 
 TEST(RecordWriterTest, LayoutEndingInSlashWritesEmptyRecordAfterLastValue) {
     std::ostringstream out;
@@ -129,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{-0.5, " -0.5000000    "}, FreeCase{0.1f, "  0.1000000    "},
                       FreeCase{1835.496f, "   1835.496    "},
                       FreeCase{1234567.0, "   1234567.    "},
-                      FreeCase{10000000.0, "  1.0000000E+07"},
-                      FreeCase{-2.5e-5, " -2.5000000E-05"},
+                      FreeCase{10000000.0, "  1.0000000E+07"}, FreeCase{-2.5e-5, " -2.5000000E-05"},
                       FreeCase{0.09999999995, "  0.1000000    "},
                       FreeCase{12.0, "   12.00000    "}));
 

@@ -1,5 +1,3 @@
-#include "stress/CircleInfluence.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +7,7 @@
 #include <random>
 
 #include "run/Failure.h"
+#include "stress/CircleInfluence.h"
 
 namespace settle {
 namespace {
@@ -150,14 +149,30 @@ TEST(CircleInfluenceTest, TabulatedEvaluationIsBitIdenticalToTheReference) {
         float r = unit(random) * 60.0f;
         float z = unit(random) * 60.0f;
         switch (i % 9) {
-            case 0: r = R; break;
-            case 1: z = 0.0f; break;
-            case 2: r = 0.0f; break;
-            case 3: r = R + (unit(random) - 0.5f) * 2.0e-5f; break;
-            case 4: r = unit(random) * 2.0e-6f; break;
-            case 5: z = unit(random) * 1.0e-5f; break;
-            case 6: r = R * unit(random); z = R * unit(random) * 0.1f; break;
-            default: break;
+            case 0:
+                r = R;
+                break;
+            case 1:
+                z = 0.0f;
+                break;
+            case 2:
+                r = 0.0f;
+                break;
+            case 3:
+                r = R + (unit(random) - 0.5f) * 2.0e-5f;
+                break;
+            case 4:
+                r = unit(random) * 2.0e-6f;
+                break;
+            case 5:
+                z = unit(random) * 1.0e-5f;
+                break;
+            case 6:
+                r = R * unit(random);
+                z = R * unit(random) * 0.1f;
+                break;
+            default:
+                break;
         }
         if (r < 0.0f) r = 0.0f;
         const float fast = circleInfluence(R, r, z);

@@ -1,14 +1,16 @@
-#include "stress/RectangleInfluence.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "stress/RectangleInfluence.h"
 
 namespace settle {
 namespace {
 
 // The five-decimal count of an influence value, as the stress sum uses it.
-double fiveDecimals(double value) { return std::trunc(value * 100000.0); }
+double fiveDecimals(double value) {
+    return std::trunc(value * 100000.0);
+}
 
 LoadedArea rectangle(float x, float y, float xLength, float yLength, float slope) {
     LoadedArea a;
@@ -46,21 +48,21 @@ TEST_P(CornerInfluenceTest, MatchesClosedForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedAndDerived, CornerInfluenceTest,
-    ::testing::Values(
-        CornerCase{1.0f, 1.0f, 0.175221, 5e-7, "unit square"},
-        CornerCase{2.0f, 1.0f, 0.199941, 5e-7, "two by one"},
-        CornerCase{3.0f, 3.0f, 0.243940, 5e-7, "V < m^2 n^2: negative arctangent plus 3.141593"},
-        CornerCase{0.0f, 5.0f, 0.0, 0.0, "no width"},
-        CornerCase{0.0f, 0.0f, 0.0, 0.0, "no rectangle"},
-        CornerCase{1.0e-8f, 1.0f, 0.0, 0.0, "2mn = 2e-8 below 1e-7"},
-        // m = n = 2: V = 9, m^2n^2 = 16, first term 2*4*3*10/(25*9) = 16/15,
-        // angle atan(24/-7) + 3.141593 = 1.854591; (1.854591 + 1.066667)/12.56637.
-        CornerCase{2.0f, 2.0f, 0.232466, 5e-7, "derived: m = n = 2"},
-        // m = n = sqrt(1 + sqrt 2): V = m^2n^2 = 3 + 2 sqrt 2, the angle is pi/2
-        // and the first term (V + 1)/V; (pi/2 + 1 + 1/V)/12.56637 = 0.218231.
-        CornerCase{1.5537740f, 1.5537740f, 0.218231, 1e-6, "derived: V = m^2 n^2"},
-        // Very wide both ways the corner carries a quarter.
-        CornerCase{1000.0f, 1000.0f, 0.25, 1e-5, "limit 1/4"}));
+    ::testing::Values(CornerCase{1.0f, 1.0f, 0.175221, 5e-7, "unit square"},
+                      CornerCase{2.0f, 1.0f, 0.199941, 5e-7, "two by one"},
+                      CornerCase{3.0f, 3.0f, 0.243940, 5e-7,
+                                 "V < m^2 n^2: negative arctangent plus 3.141593"},
+                      CornerCase{0.0f, 5.0f, 0.0, 0.0, "no width"},
+                      CornerCase{0.0f, 0.0f, 0.0, 0.0, "no rectangle"},
+                      CornerCase{1.0e-8f, 1.0f, 0.0, 0.0, "2mn = 2e-8 below 1e-7"},
+                      // m = n = 2: V = 9, m^2n^2 = 16, first term 2*4*3*10/(25*9) = 16/15,
+                      // angle atan(24/-7) + 3.141593 = 1.854591; (1.854591 + 1.066667)/12.56637.
+                      CornerCase{2.0f, 2.0f, 0.232466, 5e-7, "derived: m = n = 2"},
+                      // m = n = sqrt(1 + sqrt 2): V = m^2n^2 = 3 + 2 sqrt 2, the angle is pi/2
+                      // and the first term (V + 1)/V; (pi/2 + 1 + 1/V)/12.56637 = 0.218231.
+                      CornerCase{1.5537740f, 1.5537740f, 0.218231, 1e-6, "derived: V = m^2 n^2"},
+                      // Very wide both ways the corner carries a quarter.
+                      CornerCase{1000.0f, 1000.0f, 0.25, 1e-5, "limit 1/4"}));
 
 struct PlacementCase {
     LoadedArea area;
@@ -88,28 +90,58 @@ TEST_P(PlacementTest, OffsetsRegionAndInfluence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Worked, PlacementTest,
-    ::testing::Values(
-        PlacementCase{rectangle(0, 0, 2, 2, 0), at(0, 0), 1.0f, {1, 1, 1, 1, 2, 2, 9}, 70088,
-                      "square, centre"},
-        PlacementCase{rectangle(0, 0, 2, 2, 1.0f), at(0, 0), 1.0f, {1, 1, 1, 1, 2, 2, 9}, 70088,
-                      "square turned 45 degrees, centre"},
-        PlacementCase{rectangle(0, 0, 2, 2, 0), at(3, 0.5f), 1.0f, {4, 2, 1.5f, 0.5f, 2, 2, 1},
-                      795, "square, beyond side 2-3"},
-        PlacementCase{rectangle(0, 0, 4, 2, 0), at(-3, -2), 2.0f, {1, 5, 1, 3, 4, 2, 7}, 4318,
-                      "beyond corner 1"},
-        PlacementCase{rectangle(10, 5, 6, 3, 0.5f), at(12, 9), 2.5f,
-                      {6.577f, 0.577f, 4.183f, 1.183f, 6, 3, 3}, 7420,
-                      "rotated, beyond corner 3"},
-        // On the middle of a side the two halves are 2 x 1 rectangles:
-        // 2 * C(2, 1) = 0.399882.
-        PlacementCase{rectangle(0, 0, 2, 2, 0), at(1, 0), 1.0f, {2, 0, 1, 1, 2, 2, 9}, 39988,
-                      "derived: middle of a side"},
-        // On a corner only the whole 2 x 2 rectangle remains: C(2, 2) = 0.232466.
-        PlacementCase{rectangle(0, 0, 2, 2, 0), at(1, 1), 1.0f, {2, 0, 2, 0, 2, 2, 9}, 23246,
-                      "derived: exactly on corner 3"},
-        // At z = 2 the four quarters are C(0.5, 0.5) = 0.084027 each: 0.336108.
-        PlacementCase{rectangle(0, 0, 2, 2, 0), at(0, 0), 2.0f, {1, 1, 1, 1, 2, 2, 9}, 33610,
-                      "derived: centre at z = 2"}));
+    ::testing::Values(PlacementCase{rectangle(0, 0, 2, 2, 0),
+                                    at(0, 0),
+                                    1.0f,
+                                    {1, 1, 1, 1, 2, 2, 9},
+                                    70088,
+                                    "square, centre"},
+                      PlacementCase{rectangle(0, 0, 2, 2, 1.0f),
+                                    at(0, 0),
+                                    1.0f,
+                                    {1, 1, 1, 1, 2, 2, 9},
+                                    70088,
+                                    "square turned 45 degrees, centre"},
+                      PlacementCase{rectangle(0, 0, 2, 2, 0),
+                                    at(3, 0.5f),
+                                    1.0f,
+                                    {4, 2, 1.5f, 0.5f, 2, 2, 1},
+                                    795,
+                                    "square, beyond side 2-3"},
+                      PlacementCase{rectangle(0, 0, 4, 2, 0),
+                                    at(-3, -2),
+                                    2.0f,
+                                    {1, 5, 1, 3, 4, 2, 7},
+                                    4318,
+                                    "beyond corner 1"},
+                      PlacementCase{rectangle(10, 5, 6, 3, 0.5f),
+                                    at(12, 9),
+                                    2.5f,
+                                    {6.577f, 0.577f, 4.183f, 1.183f, 6, 3, 3},
+                                    7420,
+                                    "rotated, beyond corner 3"},
+                      // On the middle of a side the two halves are 2 x 1 rectangles:
+                      // 2 * C(2, 1) = 0.399882.
+                      PlacementCase{rectangle(0, 0, 2, 2, 0),
+                                    at(1, 0),
+                                    1.0f,
+                                    {2, 0, 1, 1, 2, 2, 9},
+                                    39988,
+                                    "derived: middle of a side"},
+                      // On a corner only the whole 2 x 2 rectangle remains: C(2, 2) = 0.232466.
+                      PlacementCase{rectangle(0, 0, 2, 2, 0),
+                                    at(1, 1),
+                                    1.0f,
+                                    {2, 0, 2, 0, 2, 2, 9},
+                                    23246,
+                                    "derived: exactly on corner 3"},
+                      // At z = 2 the four quarters are C(0.5, 0.5) = 0.084027 each: 0.336108.
+                      PlacementCase{rectangle(0, 0, 2, 2, 0),
+                                    at(0, 0),
+                                    2.0f,
+                                    {1, 1, 1, 1, 2, 2, 9},
+                                    33610,
+                                    "derived: centre at z = 2"}));
 
 TEST(RectanglePlacementTest, DistancesAreTruncatedFromTheStoredSingle) {
     // |-1 - (-0.87)| is held as the float nearest 0.13, 0.1299999952, which
@@ -139,9 +171,10 @@ TEST_P(RegionTest, NineRegionsInEveryOrientation) {
     const float slope = GetParam();
     const double c = 1.0 / std::sqrt(1.0 + double(slope) * slope);
     const double t = slope * c;
-    const RegionCase cases[] = {{3, 0, 1},   {0, 3, 2},  {3, 3, 3},  {-3, 3, 4}, {0, -3, 5},
-                                {3, -3, 6},  {-3, -3, 7}, {-3, 0, 8}, {0, 0, 9},  {0.5f, -0.5f, 9},
-                                {1.02f, 0, 9}, {1.04f, 0, 1}, {0, -1.02f, 9}, {0, -1.04f, 5}};
+    const RegionCase cases[] = {{3, 0, 1},      {0, 3, 2},        {3, 3, 3},     {-3, 3, 4},
+                                {0, -3, 5},     {3, -3, 6},       {-3, -3, 7},   {-3, 0, 8},
+                                {0, 0, 9},      {0.5f, -0.5f, 9}, {1.02f, 0, 9}, {1.04f, 0, 1},
+                                {0, -1.02f, 9}, {0, -1.04f, 5}};
     const LoadedArea area = rectangle(5, -2, 2, 2, slope);
     for (const RegionCase& rc : cases) {
         const auto x = static_cast<float>(5.0 + c * rc.u - t * rc.v);
@@ -186,8 +219,7 @@ TEST(RectangleInfluenceTest, ZeroSidesCarryNothingAnywhere) {
                 const double v = rectangleInfluence(rectanglePlacement(a, p), z);
                 EXPECT_TRUE(std::isfinite(v));
                 EXPECT_EQ(fiveDecimals(v), 0.0)
-                    << a.xLength << " x " << a.yLength << " at " << p.x << "," << p.y
-                    << " z " << z;
+                    << a.xLength << " x " << a.yLength << " at " << p.x << "," << p.y << " z " << z;
             }
 }
 

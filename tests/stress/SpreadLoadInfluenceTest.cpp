@@ -1,8 +1,7 @@
-#include "stress/SpreadLoadInfluence.h"
-
 #include <gtest/gtest.h>
 
 #include "run/Failure.h"
+#include "stress/SpreadLoadInfluence.h"
 
 namespace settle {
 namespace {
@@ -18,8 +17,8 @@ class SpreadLoadTest : public ::testing::TestWithParam<SpreadCase> {};
 
 TEST_P(SpreadLoadTest, Value) {
     const SpreadCase& c = GetParam();
-    const float v = spreadLoadInfluence(c.method, c.upperDepth, c.lowerDepth, c.sizeY, c.sizeX,
-                                        c.d, c.cx, c.cy, c.px, c.py);
+    const float v = spreadLoadInfluence(c.method, c.upperDepth, c.lowerDepth, c.sizeY, c.sizeX, c.d,
+                                        c.cx, c.cy, c.px, c.py);
     // Every expected value is one over a product of small integers, which the
     // single-precision result must hold to the last bit.
     EXPECT_EQ(v, static_cast<float>(c.expected)) << c.why;

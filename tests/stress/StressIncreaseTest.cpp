@@ -1,5 +1,3 @@
-#include "stress/StressIncrease.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +9,7 @@
 
 #include "run/Failure.h"
 #include "stress/CircleInfluence.h"
+#include "stress/StressIncrease.h"
 
 namespace settle {
 namespace {
