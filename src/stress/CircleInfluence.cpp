@@ -1,7 +1,9 @@
 #include "stress/CircleInfluence.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <experimental/simd>
 
 #include "run/Failure.h"
@@ -19,7 +21,9 @@ constexpr double kInfiniteOrdinate = static_cast<double>(1.0e35f);
 constexpr double kWeddleFactor = static_cast<double>(0.3f);
 constexpr double kOnAxis = 0.000001;
 
-double fullPi() { return 4.0 * std::atan(1.0); }
+double fullPi() {
+    return 4.0 * std::atan(1.0);
+}
 
 // Weights 1 5 1 6 1 5 2 5 1 6 1 5 1, summed in this grouping.
 template <typename Table>
@@ -29,7 +33,9 @@ auto weddleSum(const Table& v) {
            6.0 * (v[9] + v[3]);
 }
 
-double reciprocal(double y) { return y == 0.0 ? kInfiniteOrdinate : 1.0 / y; }
+double reciprocal(double y) {
+    return y == 0.0 ? kInfiniteOrdinate : 1.0 / y;
+}
 
 EllipticValues weddle(double h, const Ordinates& y, const Ordinates& w) {
     const double c = kWeddleFactor * h;
@@ -92,38 +98,141 @@ struct PairedValues {
     EllipticValues part;
 };
 
-PairedValues pairedIntegrals(double m, double mc, double psi) {
-    const QuarterTurnOrdinates& q = quarterTurnOrdinates();
-    alignas(16) std::array<std::array<double, 2>, kOrdinates> sine;
-    double partH = q.h;
-    if (psi == q.phi) {  // below the rim: the incomplete integrals are complete
-        for (int i = 0; i < kOrdinates; ++i) sine[i] = {q.sine[i], q.sine[i]};
-    } else {
-        partH = psi / kIntervals;
-        sine[0] = {q.sine[0], 0.0};  // the sine at theta = 0 is exactly 0
-        double theta = partH;
-        for (int i = 1; i < kOrdinates; ++i) {
-            sine[i] = {q.sine[i], std::sin(theta)};
-            theta += partH;
-        }
-    }
+// Lane 0 the complete integrals for the parameter m, from the table's sines;
+// lane 1 the incomplete ones for mc, from partSine[1..12] (the sines at
+// theta = h, 2h, ... 12h of their own step partH).
+//
+// At theta = 0 the sine is exactly 0, so both ordinates there are
+// 1 - p * 0 = 1 (the parameters are finite) and so are their reciprocals. Up
+// to theta = 11 h the sine is at most sin(11 pi / 24) < 0.992 and both
+// parameters lie between 0 and 1, so those ordinates exceed 0.12 and their
+// reciprocals are plain quotients: only the last ordinate can be 0 and stand
+// for the infinite one.
+[[gnu::flatten]] PairedValues pairedIntegrals(const QuarterTurnOrdinates& q, double m, double mc,
+                                              double partH, const double* partSine) {
     const Pair parameter = pairOf(m, mc);
     std::array<Pair, kOrdinates> y, w;
-    for (int i = 0; i < kOrdinates; ++i) {
-        const Pair s(sine[i].data(), simd::vector_aligned);
+    y[0] = 1.0;
+    w[0] = 1.0;
+    for (int i = 1; i < kOrdinates; ++i) {
+        const Pair s = pairOf(q.sine[i], partSine[i]);
         y[i] = simd::sqrt(1.0 - parameter * (s * s));
-    }
-    for (int i = 0; i < kOrdinates; ++i) {
         w[i] = 1.0 / y[i];
-        simd::where(y[i] == 0.0, w[i]) = kInfiniteOrdinate;
     }
+    simd::where(y[kIntervals] == 0.0, w[kIntervals]) = kInfiniteOrdinate;
     const Pair c = kWeddleFactor * pairOf(q.h, partH);
     const Pair e = c * weddleSum(y);
     const Pair f = c * weddleSum(w);
     return {{e[0], f[0]}, {e[1], f[1]}};
 }
 
+// How many depths one pass of circleInfluences takes at a time.
+constexpr std::size_t kDepthsAtATime = 16;
+
+// A depth whose value needs the integrals, with what the pass found for it.
+struct IntegralDepth {
+    std::size_t index;
+    double z, r1, r2, m, mc, psi;
+};
+
 }  // namespace
+
+// The same arithmetic as circleInfluenceReference, with the values it would
+// compute and then not use left out: the complete integrals take their sines
+// from the table; at the circle's level the integrals reduce to 0 and the
+// value to the plan term; below the rim the incomplete integrals are complete.
+// The depths go in passes: first every amplitude of the pass, then every
+// sine, then every value, so that the arctangents and the sines of
+// different depths overlap instead of waiting on one another.
+void circleInfluences(float radius, float distance, std::span<const float> depths,
+                      std::span<float> values) {
+    refuseNegativeRadius(radius);
+    const std::size_t count = depths.size();
+    if (radius == 0.0f) {  // a zero-size area carries nothing
+        for (std::size_t k = 0; k < count; ++k) values[k] = 0.0f;
+        return;
+    }
+    const double pi = fullPi();
+    const double R = radius, r = distance;
+    if (r < kOnAxis) {
+        for (std::size_t k = 0; k < count; ++k)
+            values[k] = static_cast<float>(axisInfluence(R, depths[k]));
+        return;
+    }
+    const QuarterTurnOrdinates& q = quarterTurnOrdinates();
+    const double d = R - r;
+    const double nearSquare = d * d, farSquare = (R + r) * (R + r);
+    const double radiusSquare = R * R, distanceSquare = r * r;
+    for (std::size_t first = 0; first < count; first += kDepthsAtATime) {
+        const std::size_t last = std::min(count, first + kDepthsAtATime);
+        std::array<IntegralDepth, kDepthsAtATime> pending;
+        std::size_t n = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const double z = depths[k];
+            // The distances to the nearest and the farthest rim point side by side.
+            const Pair rims = simd::sqrt(pairOf(nearSquare + z * z, farSquare + z * z));
+            const double r1 = d == 0.0 ? z : rims[0];
+            if (r1 < kOnAxis) {  // on the rim at the circle's level
+                values[k] = 0.5f;
+                continue;
+            }
+            // At z = 0 the amplitude is 0, both incomplete integrals are exactly
+            // 0 and so is the term in z: the value is the plan term 1 (inside) or
+            // 0 (outside; below the rim r1 = z = 0 was taken above).
+            if (z == 0.0) {
+                values[k] = d > 0.0 ? 1.0f : 0.0f;
+                continue;
+            }
+            const double r2 = rims[1];
+            const Pair quotients = pairOf(r1, z) / pairOf(r2, r1);
+            const double ratio = quotients[0];
+            const double mc = ratio * ratio;
+            double psi = q.phi;  // below the rim
+            if (r1 != z) {
+                const double sinePsi = quotients[1];
+                psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
+            }
+            pending[n++] = {k, z, r1, r2, 1.0 - mc, mc, psi};
+        }
+        // The incomplete integrals' sines, theta advanced by repeated addition;
+        // at the amplitude pi/2 they are the table's.
+        std::array<Ordinates, kDepthsAtATime> partSine;
+        std::array<double, kDepthsAtATime> partH;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (pending[j].psi == q.phi) {
+                partH[j] = q.h;
+                partSine[j] = q.sine;
+                continue;
+            }
+            const double h = pending[j].psi / kIntervals;
+            partH[j] = h;
+            double theta = h;
+            for (int i = 1; i < kOrdinates; ++i) {
+                partSine[j][i] = std::sin(theta);
+                theta += h;
+            }
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            const IntegralDepth& p = pending[j];
+            const auto [whole, part] = pairedIntegrals(q, p.m, p.mc, partH[j], partSine[j].data());
+            const double ec = whole.secondKind, kc = whole.firstKind;
+            const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
+            const double z = p.z;
+            const Pair terms =
+                pairOf(x, (z * z - radiusSquare) + distanceSquare) / pairOf(pi, p.r1 * p.r2);
+            const double plan = d > 0.0 ? 1.0 - terms[0] : d == 0.0 ? 0.5 : terms[0];
+            const double value = plan - (terms[1] * z * ec) / (p.r1 * pi);
+            values[p.index] = static_cast<float>(value);
+        }
+    }
+}
+
+float circleInfluence(float radius, float distance, float depth) {
+    float value;
+    circleInfluences(radius, distance, std::span<const float>(&depth, 1),
+                     std::span<float>(&value, 1));
+    return value;
+}
 
 // Each ordinate is sqrt(1 - m sin^2(theta)), the square of the sine formed first.
 EllipticValues ellipticIntegrals(double phi, double m) {
@@ -158,7 +267,7 @@ float circleInfluenceReference(float radius, float distance, float depth) {
     if (r < kOnAxis) return static_cast<float>(axisInfluence(R, z));
     const double d = R - r;
     const double r1 = d == 0.0 ? z : std::sqrt(d * d + z * z);  // to the nearest rim point
-    const double r2 = std::sqrt((R + r) * (R + r) + z * z);      // to the farthest
+    const double r2 = std::sqrt((R + r) * (R + r) + z * z);     // to the farthest
     const double ratio = r1 / r2;
     const double mc = ratio * ratio;
     const double m = 1.0 - mc;
@@ -176,44 +285,6 @@ float circleInfluenceReference(float radius, float distance, float depth) {
     const double plan = planTerm(d, x, pi);
     if (r1 < kOnAxis) return 0.5f;  // on the rim at the circle's level
     const double value = plan - (((z * z - R * R) + r * r) / (r1 * r2) * z * ec) / (r1 * pi);
-    return static_cast<float>(value);
-}
-
-// The same arithmetic as circleInfluenceReference, with the values it would
-// compute and then not use left out: the complete integrals take their sines
-// from the table; at the circle's level the integrals reduce to 0 and the
-// value to the plan term; below the rim the incomplete integrals are complete.
-float circleInfluence(float radius, float distance, float depth) {
-    refuseNegativeRadius(radius);
-    if (radius == 0.0f) return 0.0f;
-    const double pi = fullPi();
-    const double R = radius, r = distance, z = depth;
-    if (r < kOnAxis) return static_cast<float>(axisInfluence(R, z));
-    const double d = R - r;
-    // The distances to the nearest and the farthest rim point side by side.
-    const Pair rims = simd::sqrt(pairOf(d * d + z * z, (R + r) * (R + r) + z * z));
-    const double r1 = d == 0.0 ? z : rims[0];
-    if (r1 < kOnAxis) return 0.5f;
-    // At z = 0 the amplitude is 0, both incomplete integrals are exactly 0 and
-    // so is the term in z: the value is the plan term 1 (inside) or 0 (outside;
-    // below the rim r1 = z = 0 returned above).
-    if (z == 0.0) return d > 0.0 ? 1.0f : 0.0f;
-    const double r2 = rims[1];
-    const Pair quotients = pairOf(r1, z) / pairOf(r2, r1);
-    const double ratio = quotients[0];
-    const double mc = ratio * ratio;
-    const double m = 1.0 - mc;
-    double psi = pi / 2.0;
-    if (r1 != z) {
-        const double sinePsi = quotients[1];
-        psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
-    }
-    const auto [whole, part] = pairedIntegrals(m, mc, psi);
-    const double ec = whole.secondKind, kc = whole.firstKind;
-    const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
-    const Pair terms = pairOf(x, (z * z - R * R) + r * r) / pairOf(pi, r1 * r2);
-    const double plan = d > 0.0 ? 1.0 - terms[0] : d == 0.0 ? 0.5 : terms[0];
-    const double value = plan - (terms[1] * z * ec) / (r1 * pi);
     return static_cast<float>(value);
 }
 

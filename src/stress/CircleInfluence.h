@@ -4,6 +4,8 @@
 // the integrals taken by the twelve-interval Weddle rule.
 #pragma once
 
+#include <span>
+
 namespace settle {
 
 struct EllipticValues {
@@ -25,6 +27,11 @@ EllipticValues completeEllipticIntegrals(double m);
 // zero radius carries nothing; a negative radius has no influence value and
 // is refused with a computation failure.
 float circleInfluence(float R, float r, float z);
+
+// values[k] = circleInfluence(R, r, depths[k]) for every k, bit for bit; the
+// depths of one circle and one plan distance taken together. values has the
+// size of depths.
+void circleInfluences(float R, float r, std::span<const float> depths, std::span<float> values);
 
 // The straightforward evaluation, every sine computed afresh; kept to prove
 // circleInfluence bit for bit and to measure it against.

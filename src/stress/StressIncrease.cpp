@@ -1,6 +1,8 @@
 #include "stress/StressIncrease.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,7 +19,9 @@ constexpr double kFifthDecimal = static_cast<double>(0.00001f);
 constexpr double kSnap = static_cast<double>(0.00001f);
 
 // Influence values count to five decimals, the rest dropped toward zero.
-double truncate5(double value) { return std::trunc(value * 100000.0) * kFifthDecimal; }
+double truncate5(double value) {
+    return std::trunc(value * 100000.0) * kFifthDecimal;
+}
 
 // "area 3 (T1  )", or "area 3" for an area without an ID (a spread area).
 std::string areaName(const Problem& problem, int area) {
@@ -42,7 +46,7 @@ std::string areaName(const Problem& problem, int area) {
 }
 
 class AreaLoop {
-public:
+  public:
     AreaLoop(const Problem& problem, std::span<const float> sampleDepth,
              StressIncreases& stressIncrease, RecordWriter& log)
         : problem_(problem), sampleDepth_(sampleDepth), stress_(stressIncrease), log_(log) {}
@@ -50,15 +54,19 @@ public:
     void rectangle(int i);
     template <float (*Circle)(float, float, float)>
     void circle(int i);
+    void tabulatedCircle(int i);
     void spread(int i);
 
-private:
+  private:
     const Problem& problem_;
     std::span<const float> sampleDepth_;
     StressIncreases& stress_;
     RecordWriter& log_;
 
     int pointCount() const { return problem_.control.pointCount; }
+    float circleRadius(int i) const { return static_cast<float>(problem_.areas[i].xLength * 0.5); }
+    float circleDistance(int i, int p) const;
+    float circleDepth(int i, int k) const;
     int sampleCount() const { return problem_.sampleCount(); }
 
     void logPair(int area, int point) {
@@ -73,8 +81,8 @@ private:
         float& sum = stress_[point][sample];
         const float stored = static_cast<float>(sum + truncate5(value) * loading);
         if (!std::isfinite(stored))
-            failAt(problem_, area, point,
-                   "a stress increase beyond the single-precision range", sample);
+            failAt(problem_, area, point, "a stress increase beyond the single-precision range",
+                   sample);
         sum = stored;
     }
 };
@@ -88,33 +96,73 @@ void AreaLoop::rectangle(int i) {
         const RectanglePlacement placement =
             rectanglePlacement(corners, area.slope, point.x, point.y);
         for (int k = 0; k < sampleCount(); ++k) {
-            const auto z = static_cast<float>(static_cast<double>(sampleDepth_[k]) - area.elevation);
+            const auto z =
+                static_cast<float>(static_cast<double>(sampleDepth_[k]) - area.elevation);
             if (z < 0.0f) continue;  // above the area
             add(i, p, k, rectangleInfluence(placement, z));
         }
     }
 }
 
+// The plan distance from the circle's centre, snapped to the radius on the rim.
+float AreaLoop::circleDistance(int i, int p) const {
+    const LoadedArea& area = problem_.areas[i];
+    const SettlementPoint& point = problem_.points[p];
+    const double dx = static_cast<double>(area.x) - point.x;
+    const double dy = static_cast<double>(area.y) - point.y;
+    const auto r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    const float radius = circleRadius(i);
+    return std::abs(static_cast<double>(radius) - r) < kSnap ? radius : r;  // on the rim
+}
+
+// The depth of sample k below the circle, snapped to 0 at the circle's level.
+float AreaLoop::circleDepth(int i, int k) const {
+    const auto z =
+        static_cast<float>(static_cast<double>(sampleDepth_[k]) - problem_.areas[i].elevation);
+    return std::abs(static_cast<double>(z)) < kSnap ? 0.0f : z;  // at the circle's level
+}
+
 template <float (*Circle)(float, float, float)>
 void AreaLoop::circle(int i) {
-    const LoadedArea& area = problem_.areas[i];
-    const auto radius = static_cast<float>(area.xLength * 0.5);
+    const float radius = circleRadius(i);
     for (int p = 0; p < pointCount(); ++p) {
         logPair(i, p);
         if (radius < 0.0f) failAt(problem_, i, p, "a circle of negative diameter");
-        const SettlementPoint& point = problem_.points[p];
-        const double dx = static_cast<double>(area.x) - point.x;
-        const double dy = static_cast<double>(area.y) - point.y;
-        auto r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-        if (std::abs(static_cast<double>(radius) - r) < kSnap) r = radius;  // on the rim
+        const float r = circleDistance(i, p);
         for (int k = 0; k < sampleCount(); ++k) {
-            auto z = static_cast<float>(static_cast<double>(sampleDepth_[k]) - area.elevation);
-            if (std::abs(static_cast<double>(z)) < kSnap) z = 0.0f;  // at the circle's level
+            const float z = circleDepth(i, k);
             if (z < 0.0f) continue;
             const float value = Circle(radius, r, z);
             if (!std::isfinite(value))
                 failAt(problem_, i, p, "a circle influence value that is not finite", k);
             add(i, p, k, value);
+        }
+    }
+}
+
+// As circle<circleInfluence>, the depths of one point taken together.
+void AreaLoop::tabulatedCircle(int i) {
+    const float radius = circleRadius(i);
+    std::array<float, kMaxSamples> depth;
+    std::array<int, kMaxSamples> sample;
+    std::array<float, kMaxSamples> value;
+    for (int p = 0; p < pointCount(); ++p) {
+        logPair(i, p);
+        if (radius < 0.0f) failAt(problem_, i, p, "a circle of negative diameter");
+        const float r = circleDistance(i, p);
+        std::size_t n = 0;
+        for (int k = 0; k < sampleCount(); ++k) {
+            const float z = circleDepth(i, k);
+            if (z < 0.0f) continue;
+            depth[n] = z;
+            sample[n++] = k;
+        }
+        circleInfluences(radius, r, std::span<const float>(depth.data(), n),
+                         std::span<float>(value.data(), n));
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!std::isfinite(value[j]))
+                failAt(problem_, i, p, "a circle influence value that is not finite", sample[j]);
+            add(i, p, sample[j], value[j]);
         }
     }
 }
@@ -129,8 +177,8 @@ void AreaLoop::spread(int i) {
             if (static_cast<double>(d) - area.elevation < kSnap) continue;  // at or above the area
             if (d < 0.0f) continue;
             const std::optional<float> value = checkedSpreadLoadInfluence(
-                area.spreadMethod, area.upperDepth, area.lowerDepth, area.yLength, area.xLength,
-                d, area.x, area.y, point.x, point.y);
+                area.spreadMethod, area.upperDepth, area.lowerDepth, area.yLength, area.xLength, d,
+                area.x, area.y, point.x, point.y);
             if (!value)
                 failAt(problem_, i, p,
                        "a spread area whose divisor (z + YLEN)(z + XLEN) is zero or negative", k);
@@ -163,7 +211,7 @@ void computeStressIncreases(const Problem& problem, std::span<const float> sampl
         switch (problem.areas[i].shape) {
             case Circle:
                 if (circleEvaluation == CircleEvaluation::Tabulated)
-                    loop.circle<circleInfluence>(i);
+                    loop.tabulatedCircle(i);
                 else
                     loop.circle<circleInfluenceReference>(i);
                 break;
@@ -179,8 +227,7 @@ void computeStressIncreases(const Problem& problem, std::span<const float> sampl
 
 void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
                             StressIncreases& stressIncrease, RecordWriter& log) {
-    computeStressIncreases(problem, sampleDepth, stressIncrease, log,
-                           CircleEvaluation::Tabulated);
+    computeStressIncreases(problem, sampleDepth, stressIncrease, log, CircleEvaluation::Tabulated);
 }
 
 }  // namespace settle

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "run/Failure.h"
 #include "stress/CircleInfluence.h"
@@ -180,6 +181,94 @@ TEST(CircleInfluenceTest, TabulatedEvaluationIsBitIdenticalToTheReference) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(slow))
             << "R " << R << " r " << r << " z " << z;
     }
+}
+
+TEST(CircleInfluenceTest, LastOrdinateAtZeroIsBitIdentical) {
+    // Only the last ordinate can be 0 (its reciprocal standing as 1.0e35):
+    // the complete one when r1 / r2 is so small that m = 1 - mc rounds to 1,
+    // the incomplete one when r1 and r2 round to the same value and z / r1 to
+    // an amplitude of pi/2. Both ends, and their neighbourhoods, against the
+    // straightforward evaluation.
+    const float radii[] = {1.0e-4f, 1.0e-3f, 1.0f, 1.0e3f, 1.0e4f, 1.0e6f};
+    const float offsets[] = {0.0f, 1.0e-6f, 2.0e-6f, 1.0e-5f, 0.5f, 1.0f, 2.0f};
+    const float depths[] = {0.0f, 1.0e-6f, 2.0e-6f, 3.0e-6f, 1.0e-5f,
+                            1.0f, 1.0e3f,  1.0e5f,  1.0e7f,  1.0e9f};
+    int completeAtZero = 0, incompleteAtZero = 0;
+    for (float R : radii)
+        for (float f : offsets)
+            for (float z : depths) {
+                for (const float r : {R + f * R, R + f, R * f}) {
+                    const float fast = circleInfluence(R, r, z);
+                    const float slow = circleInfluenceReference(R, r, z);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast),
+                              std::bit_cast<std::uint32_t>(slow))
+                        << "R " << R << " r " << r << " z " << z;
+                    const double R2 = R, r2 = r, z2 = z;
+                    const double d = R2 - r2;
+                    const double r1 = d == 0.0 ? z2 : std::sqrt(d * d + z2 * z2);
+                    const double far = std::sqrt((R2 + r2) * (R2 + r2) + z2 * z2);
+                    if (r2 >= 0.000001 && r1 >= 0.000001 && z2 > 0.0) {
+                        const double mc = (r1 / far) * (r1 / far);
+                        if (1.0 - mc == 1.0) ++completeAtZero;
+                        if (mc == 1.0 && z2 / r1 == 1.0) ++incompleteAtZero;
+                    }
+                }
+            }
+    // The grid must reach both ends, or it proves nothing about them.
+    EXPECT_GT(completeAtZero, 0);
+    EXPECT_GT(incompleteAtZero, 0);
+}
+
+TEST(CircleInfluenceTest, DepthsTakenTogetherAreBitIdenticalToOneAtATime) {
+    // circleInfluences goes through the depths in passes of several at a time;
+    // every value must be what the straightforward evaluation gives for its
+    // depth alone, whatever the mix of depths at the level, below it, on the
+    // rim and on the axis, and whatever the number of depths.
+    std::mt19937_64 random(4242);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> depths, values;
+    for (int i = 0; i < 20000; ++i) {
+        const float R = (i % 11 == 0) ? 0.0f : unit(random) * 20.0f;
+        float r = unit(random) * 40.0f;
+        switch (i % 5) {
+            case 0:
+                r = R;
+                break;
+            case 1:
+                r = unit(random) * 1.0e-6f;
+                break;
+            default:
+                break;
+        }
+        const auto count = static_cast<std::size_t>(i % 70);
+        depths.resize(count);
+        values.assign(count, -1.0f);
+        for (std::size_t k = 0; k < count; ++k) {
+            switch (random() % 6) {
+                case 0:
+                    depths[k] = 0.0f;
+                    break;
+                case 1:
+                    depths[k] = unit(random) * 1.0e-5f;
+                    break;
+                default:
+                    depths[k] = unit(random) * 60.0f;
+                    break;
+            }
+        }
+        circleInfluences(R, r, depths, values);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float slow = circleInfluenceReference(R, r, depths[k]);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(values[k]), std::bit_cast<std::uint32_t>(slow))
+                << "R " << R << " r " << r << " z " << depths[k] << " at " << k << " of " << count;
+        }
+    }
+}
+
+TEST(CircleInfluenceTest, DepthsTakenTogetherRefuseANegativeRadius) {
+    const float depths[] = {0.0f, 1.0f, 2.0f};
+    float values[3];
+    EXPECT_THROW(circleInfluences(-1.0f, 0.5f, depths, values), Failure);
 }
 
 }  // namespace
