@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "AreaFixtures.h"
 #include "ProgramRunner.h"
 #include "input/DeckReader.h"
 #include "map/Contours.h"
@@ -145,20 +146,10 @@ TEST(MapGridTest, ExtentHoldsTurnedRectanglesCirclesSpreadAreasAndPoints) {
     p.control.spreadAreaCount = 1;
     p.control.pointCount = 1;
     // 20 x 10 turned by 45 degrees about (0, 0): corners at +-10.61 both ways.
-    auto area = [](std::int32_t shape, float x, float y, float xLength, float yLength,
-                   float slope) {
-        LoadedArea a;
-        a.shape = shape;
-        a.x = x;
-        a.y = y;
-        a.xLength = xLength;
-        a.yLength = yLength;
-        a.slope = slope;
-        return a;
-    };
-    p.areas[0] = area(Rectangle, 0, 0, 20, 10, 1);
-    p.areas[1] = area(Circle, 50, 0, 8, 0, 0);
-    p.areas[2] = area(Spread, 0, -30, 6, 4, 0);
+    using settle::testing::planArea;
+    p.areas[0] = planArea(Rectangle, 0, 0, 20, 10, 1);
+    p.areas[1] = planArea(Circle, 50, 0, 8, 0, 0);
+    p.areas[2] = planArea(Spread, 0, -30, 6, 4, 0);
     p.points[0] = {.number = 1, .x = 20, .y = 40, .firstLayer = 1};
     const map::PlanExtent e = map::planExtent(p);
     EXPECT_NEAR(e.xMin, -15.0 / std::sqrt(2.0), 1e-9);

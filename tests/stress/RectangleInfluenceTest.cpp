@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AreaFixtures.h"
 #include "stress/RectangleInfluence.h"
 
 namespace settle {
@@ -13,22 +14,10 @@ double fiveDecimals(double value) {
 }
 
 LoadedArea rectangle(float x, float y, float xLength, float yLength, float slope) {
-    LoadedArea a;
-    a.shape = Rectangle;
-    a.x = x;
-    a.y = y;
-    a.xLength = xLength;
-    a.yLength = yLength;
-    a.slope = slope;
-    return a;
+    return settle::testing::planArea(Rectangle, x, y, xLength, yLength, slope);
 }
 
-SettlementPoint at(float x, float y) {
-    SettlementPoint p;
-    p.x = x;
-    p.y = y;
-    return p;
-}
+using settle::testing::pointAt;
 
 struct CornerCase {
     float m, n;
@@ -91,31 +80,31 @@ TEST_P(PlacementTest, OffsetsRegionAndInfluence) {
 INSTANTIATE_TEST_SUITE_P(
     Worked, PlacementTest,
     ::testing::Values(PlacementCase{rectangle(0, 0, 2, 2, 0),
-                                    at(0, 0),
+                                    pointAt(0, 0),
                                     1.0f,
                                     {1, 1, 1, 1, 2, 2, 9},
                                     70088,
                                     "square, centre"},
                       PlacementCase{rectangle(0, 0, 2, 2, 1.0f),
-                                    at(0, 0),
+                                    pointAt(0, 0),
                                     1.0f,
                                     {1, 1, 1, 1, 2, 2, 9},
                                     70088,
                                     "square turned 45 degrees, centre"},
                       PlacementCase{rectangle(0, 0, 2, 2, 0),
-                                    at(3, 0.5f),
+                                    pointAt(3, 0.5f),
                                     1.0f,
                                     {4, 2, 1.5f, 0.5f, 2, 2, 1},
                                     795,
                                     "square, beyond side 2-3"},
                       PlacementCase{rectangle(0, 0, 4, 2, 0),
-                                    at(-3, -2),
+                                    pointAt(-3, -2),
                                     2.0f,
                                     {1, 5, 1, 3, 4, 2, 7},
                                     4318,
                                     "beyond corner 1"},
                       PlacementCase{rectangle(10, 5, 6, 3, 0.5f),
-                                    at(12, 9),
+                                    pointAt(12, 9),
                                     2.5f,
                                     {6.577f, 0.577f, 4.183f, 1.183f, 6, 3, 3},
                                     7420,
@@ -123,21 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // On the middle of a side the two halves are 2 x 1 rectangles:
                       // 2 * C(2, 1) = 0.399882.
                       PlacementCase{rectangle(0, 0, 2, 2, 0),
-                                    at(1, 0),
+                                    pointAt(1, 0),
                                     1.0f,
                                     {2, 0, 1, 1, 2, 2, 9},
                                     39988,
                                     "derived: middle of a side"},
                       // On a corner only the whole 2 x 2 rectangle remains: C(2, 2) = 0.232466.
                       PlacementCase{rectangle(0, 0, 2, 2, 0),
-                                    at(1, 1),
+                                    pointAt(1, 1),
                                     1.0f,
                                     {2, 0, 2, 0, 2, 2, 9},
                                     23246,
                                     "derived: exactly on corner 3"},
                       // At z = 2 the four quarters are C(0.5, 0.5) = 0.084027 each: 0.336108.
                       PlacementCase{rectangle(0, 0, 2, 2, 0),
-                                    at(0, 0),
+                                    pointAt(0, 0),
                                     2.0f,
                                     {1, 1, 1, 1, 2, 2, 9},
                                     33610,
@@ -146,12 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RectanglePlacementTest, DistancesAreTruncatedFromTheStoredSingle) {
     // |-1 - (-0.87)| is held as the float nearest 0.13, 0.1299999952, which
     // truncates to 0.129, not 0.130.
-    const RectanglePlacement p = rectanglePlacement(rectangle(0, 0, 2, 2, 0), at(-0.87f, 0));
+    const RectanglePlacement p = rectanglePlacement(rectangle(0, 0, 2, 2, 0), pointAt(-0.87f, 0));
     EXPECT_FLOAT_EQ(p.offset14, 0.129f);
     EXPECT_FLOAT_EQ(p.offset23, 1.87f);
     // 0.1234567 and the like lose everything past the third decimal.
     const RectanglePlacement q =
-        rectanglePlacement(rectangle(0, 0, 2, 2, 0), at(0.1234567f, 0.9876543f));
+        rectanglePlacement(rectangle(0, 0, 2, 2, 0), pointAt(0.1234567f, 0.9876543f));
     EXPECT_FLOAT_EQ(q.offset14, 1.123f);
     EXPECT_FLOAT_EQ(q.offset23, 0.876f);
     EXPECT_FLOAT_EQ(q.offset12, 1.987f);
@@ -179,7 +168,7 @@ TEST_P(RegionTest, NineRegionsInEveryOrientation) {
     for (const RegionCase& rc : cases) {
         const auto x = static_cast<float>(5.0 + c * rc.u - t * rc.v);
         const auto y = static_cast<float>(-2.0 + t * rc.u + c * rc.v);
-        EXPECT_EQ(rectanglePlacement(area, at(x, y)).region, rc.region)
+        EXPECT_EQ(rectanglePlacement(area, pointAt(x, y)).region, rc.region)
             << "u " << rc.u << " v " << rc.v << " slope " << slope;
     }
 }
@@ -202,16 +191,16 @@ TEST_P(SurfaceRuleTest, AtTheAreasOwnLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     CentreSideCornerOutside, SurfaceRuleTest,
-    ::testing::Values(SurfaceCase{0, at(0, 0), 1.0}, SurfaceCase{0, at(1, 0), 0.5},
-                      SurfaceCase{0, at(0, -1), 0.5}, SurfaceCase{0, at(1, 1), 0.25},
-                      SurfaceCase{0, at(-1, -1), 0.25}, SurfaceCase{0, at(3, 0), 0.0},
-                      SurfaceCase{0, at(3, 3), 0.0}, SurfaceCase{0, at(0.97f, 0), 0.5},
-                      SurfaceCase{1.0f, at(0, 0), 1.0}));
+    ::testing::Values(SurfaceCase{0, pointAt(0, 0), 1.0}, SurfaceCase{0, pointAt(1, 0), 0.5},
+                      SurfaceCase{0, pointAt(0, -1), 0.5}, SurfaceCase{0, pointAt(1, 1), 0.25},
+                      SurfaceCase{0, pointAt(-1, -1), 0.25}, SurfaceCase{0, pointAt(3, 0), 0.0},
+                      SurfaceCase{0, pointAt(3, 3), 0.0}, SurfaceCase{0, pointAt(0.97f, 0), 0.5},
+                      SurfaceCase{1.0f, pointAt(0, 0), 1.0}));
 
 TEST(RectangleInfluenceTest, ZeroSidesCarryNothingAnywhere) {
     const LoadedArea shapes[] = {rectangle(0, 0, 0, 0, 0), rectangle(0, 0, 0, 2, 0),
                                  rectangle(0, 0, 2, 0, 0), rectangle(0, 0, 0, 0, 0.5f)};
-    const SettlementPoint points[] = {at(0, 0), at(1, 0), at(0, 1), at(3, -2)};
+    const SettlementPoint points[] = {pointAt(0, 0), pointAt(1, 0), pointAt(0, 1), pointAt(3, -2)};
     const float depths[] = {0.0f, 1.0e-30f, 0.5f, 10.0f};
     for (const LoadedArea& a : shapes)
         for (const SettlementPoint& p : points)
@@ -228,9 +217,9 @@ TEST(RectangleInfluenceTest, VanishingDepthApproachesTheSurfaceValues) {
     // reach their limit 1/4 and the sums those of the surface rule.
     const LoadedArea a = rectangle(0, 0, 2, 2, 0);
     const float z = 1.0e-40f;
-    EXPECT_NEAR(rectangleInfluence(rectanglePlacement(a, at(0, 0)), z), 1.0, 1e-6);
-    EXPECT_NEAR(rectangleInfluence(rectanglePlacement(a, at(1, 1)), z), 0.25, 1e-6);
-    EXPECT_NEAR(rectangleInfluence(rectanglePlacement(a, at(3, 0)), z), 0.0, 1e-6);
+    EXPECT_NEAR(rectangleInfluence(rectanglePlacement(a, pointAt(0, 0)), z), 1.0, 1e-6);
+    EXPECT_NEAR(rectangleInfluence(rectanglePlacement(a, pointAt(1, 1)), z), 0.25, 1e-6);
+    EXPECT_NEAR(rectangleInfluence(rectanglePlacement(a, pointAt(3, 0)), z), 0.0, 1e-6);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "AreaFixtures.h"
 #include "run/Failure.h"
 #include "stress/CircleInfluence.h"
 #include "stress/StressIncrease.h"
@@ -47,22 +48,12 @@ struct StressRun {
     }
 };
 
-SettlementPoint at(float x, float y) {
-    SettlementPoint p;
-    p.x = x;
-    p.y = y;
-    return p;
-}
+using settle::testing::pointAt;
 
 LoadedArea rectangle(float x, float y, float xLength, float yLength, float loading,
                      float elevation = 0.0f) {
-    LoadedArea a;
+    LoadedArea a = settle::testing::planArea(Rectangle, x, y, xLength, yLength);
     a.id.assign("R");
-    a.shape = Rectangle;
-    a.x = x;
-    a.y = y;
-    a.xLength = xLength;
-    a.yLength = yLength;
     a.loading = loading;
     a.elevation = elevation;
     return a;
@@ -99,7 +90,7 @@ TEST(StressIncreaseTest, SquareLoadBelowItsCentre) {
     // surface value 1 counts as 0.99999997 (100000 times the float 0.00001),
     // stored as 2.0; at depth 1, 2 x 0.70088; at depth 2 four quarters of
     // C(0.5, 0.5) = 0.084027: 0.33610, stored as 0.6722.
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
     s.add(rectangle(0, 0, 2, 2, 2.0f));
     s.run();
     EXPECT_EQ(s.stress[0][0], 2.0f);
@@ -111,7 +102,7 @@ TEST(StressIncreaseTest, SquareLoadBelowItsCentre) {
 TEST(StressIncreaseTest, EverySumIsRoundedToSingle) {
     // 2^24 x 0.99999997 is stored as 2^24; adding 0.99999997 twice leaves it
     // there, where a sum kept in double would reach 2^24 + 2.
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
     s.add(rectangle(0, 0, 2, 2, 16777216.0f));
     s.add(rectangle(0, 0, 2, 2, 1.0f));
     s.add(rectangle(0, 0, 2, 2, 1.0f));
@@ -123,7 +114,7 @@ TEST(StressIncreaseTest, FiveDecimalStepIsTheSinglePrecisionHundredThousandth) {
     // (2^24 + 2) x 0.99999997 is stored as 2^24 + 2. Adding 1 x 0.99999997
     // stays below the midpoint 2^24 + 3 and rounds back down; with an exact
     // 0.00001 the sum would be the midpoint itself and round to 2^24 + 4.
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
     s.add(rectangle(0, 0, 2, 2, 16777218.0f));
     s.add(rectangle(0, 0, 2, 2, 1.0f));
     s.run();
@@ -131,7 +122,7 @@ TEST(StressIncreaseTest, FiveDecimalStepIsTheSinglePrecisionHundredThousandth) {
 }
 
 TEST(StressIncreaseTest, OppositeLoadingsAddAlgebraically) {
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
     s.add(rectangle(0, 0, 2, 2, 2.0f));
     s.add(rectangle(0, 0, 2, 2, -3.0f));
     s.run();
@@ -143,7 +134,7 @@ TEST(StressIncreaseTest, OppositeLoadingsAddAlgebraically) {
 TEST(StressIncreaseTest, SamplesAboveAnAreaGetNothing) {
     // A square at depth 2 below a point: samples 0 and 1 lie above it, sample
     // 2 at its level gets the surface value, sample 3 (depth 3) 0.70088 x q.
-    StressRun s({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {pointAt(0, 0)});
     s.add(rectangle(0, 0, 2, 2, 1.0f, 2.0f));
     s.run();
     EXPECT_EQ(s.stress[0][0], 0.0f);
@@ -156,7 +147,7 @@ TEST(StressIncreaseTest, CirclePlanDistanceSnapsToTheRim) {
     // Radius 2, the point 2.000005 from the centre: taken as on the rim, so at
     // the circle's level it gets exactly the rim value 0.5 (unsnapped the
     // point would lie outside, where the value at the level is 0).
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(2.000005f, 0), at(2, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(2.000005f, 0), pointAt(2, 0)});
     s.add(circle(0, 0, 4, 10.0f));
     s.run();
     EXPECT_EQ(s.stress[0][0], static_cast<float>(contribution(0.5, 10.0)));
@@ -167,7 +158,7 @@ TEST(StressIncreaseTest, CirclePlanDistanceSnapsToTheRim) {
 TEST(StressIncreaseTest, SampleJustBelowACircleCountsAsAtItsLevel) {
     // 0.000004 below the level is taken as z = 0: on the rim exactly 0.5,
     // where z = 4e-6 would give a value that truncates to 0.49999.
-    StressRun s({0.000004f, 1.0f, 2.0f}, {at(1, 0)});
+    StressRun s({0.000004f, 1.0f, 2.0f}, {pointAt(1, 0)});
     s.add(circle(0, 0, 2, 1.0f));
     s.run();
     EXPECT_EQ(s.stress[0][0], static_cast<float>(contribution(0.5, 1.0)));
@@ -177,7 +168,7 @@ TEST(StressIncreaseTest, SampleJustBelowACircleCountsAsAtItsLevel) {
 TEST(StressIncreaseTest, CircleValuesTruncatedAndLoaded) {
     // Radius 1 at the top, the point 0.5 from the centre, depths 0.5 and 1:
     // 0.839566 and 0.562224 count as 0.83956 and 0.56222.
-    StressRun s({0.0f, 0.5f, 1.0f}, {at(0.3f, 0.4f)});
+    StressRun s({0.0f, 0.5f, 1.0f}, {pointAt(0.3f, 0.4f)});
     s.add(circle(0, 0, 2, 3.0f));
     s.run();
     EXPECT_EQ(s.stress[0][0], static_cast<float>(contribution(1.0, 3.0)));
@@ -189,7 +180,7 @@ TEST(StressIncreaseTest, SpreadLoadBelowItsOrigin) {
     // Method 1, lower depth 10, a 2 x 2 area with a total load of 100 at the
     // top: depth 20 gives 1/144 -> 0.00694 x 100 = 0.694; depth 40,
     // 1/(32 x 32) -> 0.00097 x 100; depth 0 lies at the area's level.
-    StressRun s({0.0f, 20.0f, 40.0f}, {at(0, 0)});
+    StressRun s({0.0f, 20.0f, 40.0f}, {pointAt(0, 0)});
     s.add(spread(1, 0, 10, 2, 2, 100.0f));
     s.run();
     EXPECT_EQ(s.stress[0][0], 0.0f);
@@ -198,7 +189,7 @@ TEST(StressIncreaseTest, SpreadLoadBelowItsOrigin) {
 }
 
 TEST(StressIncreaseTest, SpreadAreaAtOrBelowTheDeepestSampleAddsNothingButLogs) {
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
     s.add(spread(1, 0, 0, 2, 2, 100.0f, 2.0f));
     s.run();
     for (int k = 0; k < 3; ++k) EXPECT_EQ(s.stress[0][k], 0.0f);
@@ -206,7 +197,7 @@ TEST(StressIncreaseTest, SpreadAreaAtOrBelowTheDeepestSampleAddsNothingButLogs) 
 }
 
 TEST(StressIncreaseTest, LogHasOneLinePerAreaAndPointInLoopOrder) {
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0), at(5, 5)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0), pointAt(5, 5)});
     s.add(rectangle(0, 0, 2, 2, 1.0f));
     s.add(circle(1, 1, 2, 1.0f));
     s.add(spread(2, 0, 3, 2, 2, 1.0f));
@@ -233,7 +224,7 @@ TEST(StressIncreaseTest, NoPointsMeansNoLogAndNoStress) {
 TEST(StressIncreaseTest, ZeroSizeAreasCarryNothing) {
     // A point exactly at the centre of a circle of zero diameter and of a
     // rectangle of zero sides, at the areas' level and below.
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0), at(1, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0), pointAt(1, 0)});
     s.add(circle(0, 0, 0, 5.0f));
     s.add(rectangle(0, 0, 0, 0, 5.0f));
     s.add(rectangle(1, 0, 0, 3, 5.0f));
@@ -258,7 +249,7 @@ std::string failureOf(StressRun& s) {
 }
 
 TEST(StressIncreaseTest, NegativeDiameterIsRefusedNamingAreaAndPoint) {
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0), at(1, 1)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0), pointAt(1, 1)});
     s.add(rectangle(0, 0, 2, 2, 1.0f));
     s.add(circle(0, 0, 2, 1.0f));
     LoadedArea& bad = s.add(circle(3, 3, -2, 1.0f));
@@ -273,7 +264,7 @@ TEST(StressIncreaseTest, NegativeDiameterIsRefusedNamingAreaAndPoint) {
 TEST(StressIncreaseTest, SpreadWithoutPositiveDivisorIsRefused) {
     // XLEN -2: at z = 2 below the origin the X band closes on the centre line,
     // where the second point lies, and the divisor is 0.
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(5, 0), at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(5, 0), pointAt(0, 0)});
     s.add(spread(1, 0, 0, -2, 4, 1.0f));
     const std::string message = failureOf(s);
     EXPECT_TRUE(contains(message, "area 1: a spread area whose divisor"));
@@ -281,7 +272,7 @@ TEST(StressIncreaseTest, SpreadWithoutPositiveDivisorIsRefused) {
 }
 
 TEST(StressIncreaseTest, SumBeyondSinglePrecisionIsRefused) {
-    StressRun s({0.0f, 1.0f, 2.0f}, {at(0, 0)});
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
     s.add(rectangle(0, 0, 2, 2, 3.0e38f));
     s.add(rectangle(0, 0, 2, 2, 3.0e38f));
     EXPECT_TRUE(contains(failureOf(s), "area 2 (R   ): a stress increase"));
@@ -294,7 +285,7 @@ TEST(StressIncreaseTest, TabulatedCirclesGiveTheReferenceBits) {
     std::vector<float> depths;
     for (int k = 0; k < kMaxSamples; ++k) depths.push_back(0.5f * static_cast<float>(k));
     std::vector<SettlementPoint> points;
-    for (int p = 0; p < kMaxPoints; ++p) points.push_back(at(u(random) * 20, u(random) * 20));
+    for (int p = 0; p < kMaxPoints; ++p) points.push_back(pointAt(u(random) * 20, u(random) * 20));
     StressRun fast(depths, points), slow(depths, points);
     for (int i = 0; i < kMaxAreas; ++i) {
         const LoadedArea a = circle(u(random) * 20, u(random) * 20, u(random) * 8,
@@ -302,7 +293,7 @@ TEST(StressIncreaseTest, TabulatedCirclesGiveTheReferenceBits) {
         fast.add(a);
         slow.add(a);
     }
-    fast.problem.points[3] = at(fast.problem.areas[0].x, fast.problem.areas[0].y);  // axis
+    fast.problem.points[3] = pointAt(fast.problem.areas[0].x, fast.problem.areas[0].y);  // axis
     slow.problem.points[3] = fast.problem.points[3];
     fast.run(CircleEvaluation::Tabulated);
     slow.run(CircleEvaluation::Reference);
