@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "input/Problem.h"
-#include "run/Failure.h"
-#include "run/RecordWriter.h"
+#include "record/Failure.h"
+#include "record/RecordWriter.h"
+#include "run/Run.h"
 #include "stress/CircleInfluence.h"
 #include "stress/RectangleInfluence.h"
 #include "stress/StressIncrease.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "run/RunDriver.h"
+#include "run/Run.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void readInto(settle::Run& run, const std::string& text, Sinks& sinks) {
     std::istringstream deck(text);
     settle::RecordReader reader(deck, settle::kDeckUnit, "deck.dat");
     settle::RecordWriter console(sinks.console, settle::kConsoleUnit, "console");
-    settle::RecordWriter report(sinks.report, settle::kReportUnit, "report.txt");
-    if (!settle::readProblem(run, reader, console, report)) std::abort();
+    if (!settle::readProblem(run, reader, console)) std::abort();
 }
 
 void BM_WholeRun(benchmark::State& state) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "run/RunDriver.h"
+#include "run/Run.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "run/Failure.h"
-#include "run/RecordReader.h"
+#include "record/Failure.h"
+#include "record/RecordReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -1,7 +1,5 @@
 #include "input/AreaChecks.h"
 
-#include <vector>
-
 namespace settle {
 
 void checkLoadedArea(Problem& problem, int area) {
@@ -18,30 +16,6 @@ void checkLoadedArea(Problem& problem, int area) {
 
 bool hasAreaErrors(const Problem& problem) {
     return !problem.shapeErrorAreas.empty() || !problem.boundaryErrorAreas.empty();
-}
-
-namespace {
-
-void writeListing(RecordWriter& report, const Problem& problem, const AreaErrorList& list,
-                  std::string_view layout) {
-    if (list.empty()) return;
-    std::vector<Value> ids;
-    ids.reserve(static_cast<std::size_t>(list.count));
-    for (int i = 0; i < list.count; ++i)
-        ids.emplace_back(problem.areas[list.positions[i] - 1].id.view());
-    report.write(layout, ids);
-}
-
-}  // namespace
-
-void writeAreaErrorListing(RecordWriter& report, const Problem& problem) {
-    writeListing(
-        report, problem, problem.shapeErrorAreas,
-        R"(/, /, /, /, 12X, "THE SHAPE IS INCORRECT FOR THESE LOADED AREAS:", /, /, 10X, 10(A4, 2X))");
-    writeListing(
-        report, problem, problem.boundaryErrorAreas,
-        R"(/, /, /, /, 12X, "THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;", /, /, 10X, 10(A4, 2X))");
-    report.writeRecord("1");
 }
 
 }  // namespace settle

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "input/AreaChecks.h"
-#include "run/Failure.h"
+#include "record/Failure.h"
+#include "record/StoredNumber.h"
 
 namespace settle {
 
@@ -27,7 +28,7 @@ void checkCount(const RecordReader& deck, std::int32_t count, int limit, std::st
 
 // Strains and slopes are given in percent and held as fractions.
 float percentToFraction(float percent) {
-    return static_cast<float>(static_cast<double>(percent) * static_cast<double>(0.01f));
+    return toStored(static_cast<double>(percent) * static_cast<double>(0.01f));
 }
 
 template <int N>
@@ -81,8 +82,8 @@ void readLayers(RecordReader& deck, RecordWriter& console, Problem& problem) {
                             std::to_string(layer.compressibilityNumber) + ", outside 1 to " +
                             std::to_string(c.compressibilityCount));
         problem.boundaryDepths[i + 1] = layer.bottomDepth;
-        layer.unitWeight = static_cast<float>(static_cast<double>(layer.unitWeight) *
-                                              static_cast<double>(densityFactor));
+        layer.unitWeight =
+            toStored(static_cast<double>(layer.unitWeight) * static_cast<double>(densityFactor));
 
         std::array<Value, kMaxBoundaries> depths;
         for (int j = 0; j <= c.layerCount; ++j) depths[j] = Value(problem.boundaryDepths[j]);
@@ -172,7 +173,7 @@ void checkCountsForComputation(const RecordReader& deck, const Problem& problem)
             throw Failure(FailureKind::DeckLimit,
                           "the number of " + std::string(name) + " is negative (" +
                               std::to_string(count) + ")",
-                          deck.unit(), deck.fileName(), "counts");
+                          deck.unit(), deck.fileName(), DeckLocation{0, "counts"});
 }
 
 void readSpreadAreas(RecordReader& deck, Problem& problem) {

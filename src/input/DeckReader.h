@@ -3,8 +3,8 @@
 #pragma once
 
 #include "input/Problem.h"
-#include "run/RecordReader.h"
-#include "run/RecordWriter.h"
+#include "record/RecordReader.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
 

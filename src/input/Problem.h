@@ -59,10 +59,6 @@ struct UnitLabels {
 UnitFactors unitFactors(std::int32_t unitSystem);
 UnitLabels unitLabels(std::int32_t unitSystem);
 
-// Marks in table titles: the first page of a table, and its later pages.
-inline constexpr std::string_view kFirstPageMark = "      ";
-inline constexpr std::string_view kContinuationMark = "(CONT)";
-
 struct ControlParameters {
     std::array<FixedText<kTitleLength>, 2> titleLines;
     std::int32_t unitSystem = 0;

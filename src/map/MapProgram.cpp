@@ -6,14 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include "input/AreaChecks.h"
-#include "input/DeckReader.h"
 #include "map/DiscardingStream.h"
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
-#include "run/Failure.h"
-#include "run/RecordReader.h"
-#include "run/RecordWriter.h"
+#include "record/Failure.h"
+#include "record/RecordWriter.h"
+#include "report/AreaErrorListing.h"
+#include "settle/settle.h"
 
 namespace settle::map {
 
@@ -29,10 +28,7 @@ bool parseNumber(std::string_view text, T& value) {
 void openDeck(std::ifstream& in, const std::string& name) {
     errno = 0;
     in.open(name, std::ios::binary);
-    if (!in.is_open())
-        throw Failure(
-            errno == EACCES || errno == EPERM ? FailureKind::Permission : FailureKind::Open,
-            kDeckUnit, name);
+    if (!in.is_open()) throw Failure(openFailureKind(errno), kDeckUnit, name);
 }
 
 void writeMapFile(const std::string& name, const std::string& svg) {
@@ -76,21 +72,16 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     std::ifstream deckFile;
     openDeck(deckFile, options.deck);
-    RecordReader deck(deckFile, kDeckUnit, options.deck);
-    auto problem = std::make_unique<Problem>();
-
     // The echo of the deck's records is the main program's; the map keeps
     // its console for diagnostics.
     DiscardingStream echoStream;
-    RecordWriter echo(echoStream, kConsoleUnit, "console");
-    readDeck(deck, echo, *problem);
-    if (hasAreaErrors(*problem)) {
+    const std::unique_ptr<Run> run = readDeck(deckFile, options.deck, echoStream);
+    const Problem* problem = &run->problem;
+    if (!passedAreaChecks(*run)) {
         writeAreaErrorListing(console, *problem);
         console.writeRecord("settlement-map: loaded areas failed their checks; no map written");
         return 0;
     }
-    checkCountsForComputation(deck, *problem);
-    readSpreadAreas(deck, *problem);
 
     // The deck's own points first, exactly as the run computes them, so a
     // value that cannot be computed gives the main program's diagnostic.

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "map/DiscardingStream.h"
-#include "run/Failure.h"
-#include "run/RecordWriter.h"
-#include "run/RunDriver.h"
+#include "record/Failure.h"
+#include "record/RecordWriter.h"
+#include "run/Run.h"
 
 namespace settle::map {
 

@@ -8,7 +8,7 @@
 
 #include "map/Contours.h"
 #include "map/GridFindings.h"
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 
 namespace settle::map {
 

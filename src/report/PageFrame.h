@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "input/Problem.h"
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
+
+// Marks in table titles: the first page of a table, and its later pages.
+inline constexpr std::string_view kFirstPageMark = "      ";
+inline constexpr std::string_view kContinuationMark = "(CONT)";
 
 // One record holding only the form-feed character.
 void startPage(RecordWriter& report);

@@ -143,30 +143,27 @@ void printLoadedAreaTable(RecordWriter& report, RecordWriter& results, const Pro
         writeAreaSectionHeader(results, 0);
         return;
     }
-    bool firstPage = true;
-    for (int first = 0; first < count; first += kAreasPerPage) {
-        const int last = std::min(first + kAreasPerPage, count);
-        startPage(report);
-        writePageMark(report);
-        printPageHeading(report, problem);
-        report.write(R"(6X, "TABLE 5 - LOADED AREA INFORMATION", 1X, A6, /)",
-                     {takePageMark(firstPage)});
-        report.write(R"(6X, "AREA AREA  LOADED AREA CENTER   AREA DIMEN.   AREA", 3X, )"
-                     R"("SUSTAINED   AREA")",
-                     {});
-        report.write(R"(7X, "ID  SHAPE  X-COORD  Y-COORD   ", )"
-                     R"("XLEN    YLEN  SLOPE    LOADING    ELEV")",
-                     {});
-        report.write("21X, A2, 7X, A2, 6X, A2, 6X, A2, 14X, A3, 7X, A2",
-                     {labels.lengthUnit, labels.lengthUnit, labels.lengthUnit, labels.lengthUnit,
-                      labels.pressureUnit, labels.lengthUnit});
-        report.writeRecord("");
-        // The count is the position of the page's last area.
-        writeAreaSectionHeader(results, last);
-        for (int k = first; k < last; ++k) {
-            printLoadedAreaRow(report, problem.areas[k]);
-            writeAreaRecords(results, problem.areas[k]);
-        }
+    // A page holds more rows than the deck can have areas, so Table 5 is
+    // always one page.
+    static_assert(kAreasPerPage >= kMaxAreas);
+    startPage(report);
+    writePageMark(report);
+    printPageHeading(report, problem);
+    report.write(R"(6X, "TABLE 5 - LOADED AREA INFORMATION", 1X, A6, /)", {kFirstPageMark});
+    report.write(R"(6X, "AREA AREA  LOADED AREA CENTER   AREA DIMEN.   AREA", 3X, )"
+                 R"("SUSTAINED   AREA")",
+                 {});
+    report.write(R"(7X, "ID  SHAPE  X-COORD  Y-COORD   ", )"
+                 R"("XLEN    YLEN  SLOPE    LOADING    ELEV")",
+                 {});
+    report.write("21X, A2, 7X, A2, 6X, A2, 6X, A2, 14X, A3, 7X, A2",
+                 {labels.lengthUnit, labels.lengthUnit, labels.lengthUnit, labels.lengthUnit,
+                  labels.pressureUnit, labels.lengthUnit});
+    report.writeRecord("");
+    writeAreaSectionHeader(results, count);
+    for (int k = 0; k < count; ++k) {
+        printLoadedAreaRow(report, problem.areas[k]);
+        writeAreaRecords(results, problem.areas[k]);
     }
 }
 

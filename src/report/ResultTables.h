@@ -5,7 +5,7 @@
 #pragma once
 
 #include "input/Problem.h"
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 #include "settlement/LayerState.h"
 #include "settlement/Settlement.h"
 

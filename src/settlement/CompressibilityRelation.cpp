@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 
 namespace settle {
 

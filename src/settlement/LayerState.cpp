@@ -3,17 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
+#include "record/StoredNumber.h"
 #include "settlement/CompressibilityRelation.h"
 
 namespace settle {
 
 namespace {
-
-// The one rounding of an evaluated value to the stored single precision.
-float toStored(double value) {
-    return static_cast<float>(value);
-}
 
 [[noreturn]] void failLayer(int layer, const std::string& cause) {
     throw Failure(FailureKind::Computation, "layer " + std::to_string(layer + 1) + ": " + cause);

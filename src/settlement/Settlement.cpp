@@ -4,17 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
+#include "record/StoredNumber.h"
 #include "settlement/CompressibilityRelation.h"
 
 namespace settle {
 
 namespace {
-
-// The one rounding of an evaluated value to the stored single precision.
-float toStored(double value) {
-    return static_cast<float>(value);
-}
 
 // The first layer (0-based) of a point's settlement sum. The deck reader
 // refuses a first layer below 1; should one arrive, the sum starts at the top.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <experimental/simd>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 
 namespace settle {
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 
+#include "record/StoredNumber.h"
+
 namespace settle {
 
 namespace {
@@ -15,16 +17,10 @@ constexpr double kFullTurnTimesTwo = static_cast<double>(12.56637f);
 constexpr double kNoRectangle = static_cast<double>(1.0e-7f);
 constexpr double kTolerance = static_cast<double>(kEdgeTolerance);
 
-// Distances are stored to three decimals, dropping the rest toward zero.
-float truncate3(double distance) {
-    const double stored = static_cast<double>(static_cast<float>(distance));
-    return static_cast<float>(std::trunc(stored * 1000.0) / 1000.0);
-}
-
 float planDistance(PlanPoint a, PlanPoint b) {
     const double dx = static_cast<double>(a.x) - b.x;
     const double dy = static_cast<double>(a.y) - b.y;
-    return truncate3(std::sqrt(dx * dx + dy * dy));
+    return truncateToThreeDecimals(std::sqrt(dx * dx + dy * dy));
 }
 
 bool near(double lhs, double rhs) {
@@ -54,7 +50,7 @@ int regionOf(const RectanglePlacement& p) {
 float ratio(float side, float z) {
     const double q = static_cast<double>(side) / z;
     constexpr double kLargest = std::numeric_limits<float>::max();
-    return static_cast<float>(q > kLargest ? kLargest : q);
+    return toStored(q > kLargest ? kLargest : q);
 }
 
 // Signs of corner values 1 to 4 for regions 1 to 9.
@@ -84,7 +80,7 @@ float rectangleCornerInfluence(float m, float n) {
     double angle =
         denominator == 0.0 ? std::numbers::pi / 2.0 : std::atan(twoMN * rootV / denominator);
     if (angle < 0.0) angle += kHalfTurn;
-    return static_cast<float>((angle + firstTerm) / kFullTurnTimesTwo);
+    return toStored((angle + firstTerm) / kFullTurnTimesTwo);
 }
 
 RectangleCorners rectangleCorners(const LoadedArea& area) {
@@ -92,12 +88,10 @@ RectangleCorners rectangleCorners(const LoadedArea& area) {
     const double root = std::sqrt(1.0 + s * s);
     const double c = 1.0 / root;
     const double t = s / root;
-    const double hx = static_cast<float>(area.xLength * 0.5);
-    const double hy = static_cast<float>(area.yLength * 0.5);
+    const double hx = toStored(area.xLength * 0.5);
+    const double hy = toStored(area.yLength * 0.5);
     const double x = area.x, y = area.y;
-    auto corner = [](double cx, double cy) {
-        return PlanPoint{static_cast<float>(cx), static_cast<float>(cy)};
-    };
+    auto corner = [](double cx, double cy) { return PlanPoint{toStored(cx), toStored(cy)}; };
     return {corner((x - c * hx) + t * hy, (y - t * hx) - c * hy),
             corner((x + c * hx) + t * hy, (y + t * hx) - c * hy),
             corner((x + c * hx) - t * hy, (y + t * hx) + c * hy),
@@ -110,7 +104,7 @@ RectanglePlacement rectanglePlacement(const RectangleCorners& corners, float slo
     RectanglePlacement p;
     if (slope == 0.0f) {
         auto apart = [](float a, float b) {
-            return truncate3(std::abs(static_cast<double>(a) - b));
+            return truncateToThreeDecimals(std::abs(static_cast<double>(a) - b));
         };
         p.offset14 = apart(c1.x, px);
         p.offset23 = apart(c2.x, px);
@@ -125,12 +119,12 @@ RectanglePlacement rectanglePlacement(const RectangleCorners& corners, float slo
         const double r = -1.0 / s;
         const double through1 = c1.y - s * c1.x;
         PlanPoint f;
-        f.x = static_cast<float>((through1 - (py - r * px)) / (r - s));
-        f.y = static_cast<float>(s * f.x + through1);
+        f.x = toStored((through1 - (py - r * px)) / (r - s));
+        f.y = toStored(s * f.x + through1);
         const double through2 = c2.y - r * c2.x;
         PlanPoint g;
-        g.x = static_cast<float>((through2 - (py - s * px)) / (s - r));
-        g.y = static_cast<float>(r * g.x + through2);
+        g.x = toStored((through2 - (py - s * px)) / (s - r));
+        g.y = toStored(r * g.x + through2);
         p.offset14 = planDistance(c1, f);
         p.offset23 = planDistance(c2, f);
         p.offset12 = planDistance(c2, g);

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
+#include "record/StoredNumber.h"
 
 namespace settle {
 
@@ -42,7 +43,7 @@ std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upper
     if (!(divisor > 0.0)) return std::nullopt;
     const double value = 1.0 / divisor;
     if (value > std::numeric_limits<float>::max()) return std::nullopt;
-    return static_cast<float>(value);
+    return toStored(value);
 }
 
 float spreadLoadInfluence(std::int32_t method, float upperDepth, float lowerDepth, float sizeY,

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
+#include "record/StoredNumber.h"
 #include "stress/CircleInfluence.h"
 #include "stress/RectangleInfluence.h"
 #include "stress/SpreadLoadInfluence.h"
@@ -15,13 +16,7 @@ namespace settle {
 
 namespace {
 
-constexpr double kFifthDecimal = static_cast<double>(0.00001f);
-constexpr double kSnap = static_cast<double>(0.00001f);
-
-// Influence values count to five decimals, the rest dropped toward zero.
-double truncate5(double value) {
-    return std::trunc(value * 100000.0) * kFifthDecimal;
-}
+constexpr double kSnap = storedConstant(0.00001f);
 
 // "area 3 (T1  )", or "area 3" for an area without an ID (a spread area).
 std::string areaName(const Problem& problem, int area) {
@@ -64,7 +59,7 @@ class AreaLoop {
     RecordWriter& log_;
 
     int pointCount() const { return problem_.control.pointCount; }
-    float circleRadius(int i) const { return static_cast<float>(problem_.areas[i].xLength * 0.5); }
+    float circleRadius(int i) const { return toStored(problem_.areas[i].xLength * 0.5); }
     float circleDistance(int i, int p) const;
     float circleDepth(int i, int k) const;
     int sampleCount() const { return problem_.sampleCount(); }
@@ -75,11 +70,11 @@ class AreaLoop {
         log_.write(kLine, values);
     }
 
-    // Adds one contribution, truncate5(value) x loading, rounding the new sum.
+    // Adds one contribution, truncated influence x loading, rounding the new sum.
     void add(int area, int point, int sample, double value) {
         const double loading = problem_.areas[area].loading;
         float& sum = stress_[point][sample];
-        const float stored = static_cast<float>(sum + truncate5(value) * loading);
+        const float stored = toStored(sum + truncateToFiveDecimals(value) * loading);
         if (!std::isfinite(stored))
             failAt(problem_, area, point, "a stress increase beyond the single-precision range",
                    sample);
@@ -96,8 +91,7 @@ void AreaLoop::rectangle(int i) {
         const RectanglePlacement placement =
             rectanglePlacement(corners, area.slope, point.x, point.y);
         for (int k = 0; k < sampleCount(); ++k) {
-            const auto z =
-                static_cast<float>(static_cast<double>(sampleDepth_[k]) - area.elevation);
+            const auto z = toStored(static_cast<double>(sampleDepth_[k]) - area.elevation);
             if (z < 0.0f) continue;  // above the area
             add(i, p, k, rectangleInfluence(placement, z));
         }
@@ -110,15 +104,14 @@ float AreaLoop::circleDistance(int i, int p) const {
     const SettlementPoint& point = problem_.points[p];
     const double dx = static_cast<double>(area.x) - point.x;
     const double dy = static_cast<double>(area.y) - point.y;
-    const auto r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    const auto r = toStored(std::sqrt(dx * dx + dy * dy));
     const float radius = circleRadius(i);
     return std::abs(static_cast<double>(radius) - r) < kSnap ? radius : r;  // on the rim
 }
 
 // The depth of sample k below the circle, snapped to 0 at the circle's level.
 float AreaLoop::circleDepth(int i, int k) const {
-    const auto z =
-        static_cast<float>(static_cast<double>(sampleDepth_[k]) - problem_.areas[i].elevation);
+    const auto z = toStored(static_cast<double>(sampleDepth_[k]) - problem_.areas[i].elevation);
     return std::abs(static_cast<double>(z)) < kSnap ? 0.0f : z;  // at the circle's level
 }
 

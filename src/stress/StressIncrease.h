@@ -6,7 +6,7 @@
 #include <span>
 
 #include "input/Problem.h"
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
 

@@ -16,8 +16,9 @@
 #include "map/Contours.h"
 #include "map/GridFindings.h"
 #include "map/SettlementGrid.h"
-#include "run/RecordReader.h"
-#include "run/RecordWriter.h"
+#include "record/RecordReader.h"
+#include "record/RecordWriter.h"
+#include "run/Run.h"
 
 namespace settle {
 namespace {

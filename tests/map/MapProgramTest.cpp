@@ -13,7 +13,7 @@
 #include "MapRunner.h"
 #include "map/MapProgram.h"
 #include "map/SvgMap.h"
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "input/Problem.h"
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 
 namespace settle::testing {
 

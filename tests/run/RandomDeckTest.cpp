@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "run/RunDriver.h"
+#include "run/Run.h"
 
 namespace settle {
 namespace {

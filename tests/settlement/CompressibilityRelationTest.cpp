@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 #include "settlement/CompressibilityRelation.h"
 #include "settlement/SettlementFixtures.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 #include "settlement/LayerState.h"
 #include "settlement/SettlementFixtures.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 #include "settlement/Settlement.h"
 #include "settlement/SettlementFixtures.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 #include "stress/CircleInfluence.h"
 
 namespace settle {

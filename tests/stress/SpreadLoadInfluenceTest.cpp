@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 #include "stress/SpreadLoadInfluence.h"
 
 namespace settle {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AreaFixtures.h"
-#include "run/Failure.h"
+#include "record/Failure.h"
 #include "stress/CircleInfluence.h"
 #include "stress/StressIncrease.h"
 
@@ -22,7 +22,7 @@ struct StressRun {
     std::vector<float> sampleDepth;
     StressIncreases stress{};
     std::ostringstream logText;
-    RecordWriter log{logText, kLogUnit, "log.txt"};
+    RecordWriter log{logText, 7, "log.txt"};
 
     StressRun(std::vector<float> depths, std::vector<SettlementPoint> points)
         : sampleDepth(std::move(depths)) {

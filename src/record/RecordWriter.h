@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/Layout.h"
+#include "record/Layout.h"
 
 namespace settle {
 

@@ -1,4 +1,4 @@
-#include "run/RecordReader.h"
+#include "record/RecordReader.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -94,13 +94,8 @@ bool convertReal(std::string_view token, float& out) {
 RecordReader::RecordReader(std::istream& in, int unit, std::string fileName)
     : in_(&in), unit_(unit), fileName_(std::move(fileName)) {}
 
-std::string RecordReader::where(std::string_view what) const {
-    std::string w = "line " + std::to_string(lineNumber_);
-    if (!what.empty()) {
-        w += ", ";
-        w += what;
-    }
-    return w;
+DeckLocation RecordReader::where(std::string_view what) const {
+    return {lineNumber_, std::string(what)};
 }
 
 void RecordReader::fail(FailureKind kind, std::string_view what) const {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "run/Failure.h"
-#include "run/RecordWriter.h"
+#include "record/Failure.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
 namespace {

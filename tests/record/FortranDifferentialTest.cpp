@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ProgramRunner.h"
-#include "run/RecordReader.h"
-#include "run/RecordWriter.h"
+#include "record/RecordReader.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "run/Failure.h"
-#include "run/RecordReader.h"
+#include "record/Failure.h"
+#include "record/RecordReader.h"
 
 namespace settle {
 namespace {

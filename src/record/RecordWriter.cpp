@@ -1,11 +1,11 @@
-#include "run/RecordWriter.h"
+#include "record/RecordWriter.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "run/Failure.h"
+#include "record/Failure.h"
 
 namespace settle {
 

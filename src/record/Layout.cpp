@@ -1,4 +1,4 @@
-#include "run/Layout.h"
+#include "record/Layout.h"
 
 #include <stdexcept>
 #include <string>

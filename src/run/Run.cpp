@@ -1,16 +1,23 @@
-#include "run/RunDriver.h"
+#include "run/Run.h"
 
 #include "input/AreaChecks.h"
 #include "input/DeckReader.h"
+#include "report/AreaErrorListing.h"
 #include "report/PageFrame.h"
 #include "report/ProblemTables.h"
 #include "report/ResultTables.h"
 #include "report/ResultsFile.h"
-#include "run/Failure.h"
-#include "run/RecordReader.h"
-#include "run/RecordWriter.h"
 
 namespace settle {
+
+bool readProblem(Run& run, RecordReader& deck, RecordWriter& echo) {
+    Problem& problem = run.problem;
+    readDeck(deck, echo, problem);
+    if (hasAreaErrors(problem)) return false;
+    checkCountsForComputation(deck, problem);
+    readSpreadAreas(deck, problem);
+    return true;
+}
 
 void computeResults(Run& run, RecordWriter& log) {
     const Problem& problem = run.problem;
@@ -20,18 +27,6 @@ void computeResults(Run& run, RecordWriter& log) {
     computeStressIncreases(problem, samples, run.stressIncrease, log);
     computeAverageStressIncrease(problem, run.stressIncrease, run.settlement);
     computeSettlements(problem, run.profile, run.settlement);
-}
-
-bool readProblem(Run& run, RecordReader& deck, RecordWriter& console, RecordWriter& report) {
-    Problem& problem = run.problem;
-    readDeck(deck, console, problem);
-    if (hasAreaErrors(problem)) {
-        writeAreaErrorListing(report, problem);
-        return false;
-    }
-    checkCountsForComputation(deck, problem);
-    readSpreadAreas(deck, problem);
-    return true;
 }
 
 void writeReport(const Run& run, RecordWriter& report, RecordWriter& results) {
@@ -56,19 +51,21 @@ void runProblem(Run& run, RunStreams& files) {
     RecordWriter log(files.log, kLogUnit, files.logName);
 
     console.write(R"(10X, "EXECUTION IN PROGRESS", /)", {});
-    if (!readProblem(run, deck, console, report)) return;
+    if (!readProblem(run, deck, console)) {
+        writeAreaErrorListing(report, run.problem);
+        return;
+    }
     // Every value is computed before the first table is written, so that a
     // value that cannot be computed stops the run with no half-written table.
     computeResults(run, log);
     writeReport(run, report, results);
 }
 
-int runProblemReporting(Run& run, RunStreams& files, FailureKind* failedKind) {
+int runProblemReporting(Run& run, RunStreams& files) {
     try {
         runProblem(run, files);
         return 0;
     } catch (const Failure& failure) {
-        if (failedKind != nullptr) *failedKind = failure.kind();
         RecordWriter console(files.console, kConsoleUnit, "console");
         try {
             console.writeRecord(failure.diagnostic());

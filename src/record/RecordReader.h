@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/Failure.h"
-#include "run/Layout.h"
+#include "record/Failure.h"
+#include "record/Layout.h"
 
 namespace settle {
 
@@ -47,8 +47,8 @@ class RecordReader {
     int unit() const { return unit_; }
     const std::string& fileName() const { return fileName_; }
 
-    // "line N, what" for a diagnostic about the record read last.
-    std::string where(std::string_view what) const;
+    // The line read last and the record it belongs to, for a diagnostic.
+    DeckLocation where(std::string_view what) const;
 
   private:
     std::istream* in_;

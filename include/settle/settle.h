@@ -1,0 +1,67 @@
+// The settlement library: read a deck, compute the stresses and settlements
+// of its settlement points, and write the report, the results data file and
+// the computation log, as the foundation-settlement program does.
+//
+//     std::ifstream in("deck.dat", std::ios::binary);
+//     std::ostringstream echo;
+//     auto run = settle::readDeck(in, "deck.dat", echo);
+//     if (settle::passedAreaChecks(*run)) {
+//         std::ostringstream log;
+//         settle::compute(*run, log);
+//         for (int p = 0; p < run->problem.control.pointCount; ++p)
+//             std::cout << run->problem.points[p].number << ' '
+//                       << run->settlement.totalSettlement[p] << '\n';
+//     }
+//
+// The results are plain values held by the Run, indexed from 0:
+//   run.problem                          the problem as read (layers, compressibilities,
+//                                        points, loaded and spread areas, control values)
+//   run.profile.layers[l]                thickness, centre depth, overburden pressure and
+//                                        initial strain of layer l
+//   run.profile.sampleDepth[s]           depth sample s (2l top, 2l+1 centre, 2l+2 bottom)
+//   run.stressIncrease[p][s]             stress increase under point p at sample s
+//   run.settlement.averageStressIncrease[p][l]
+//   run.settlement.layerSettlement[p][l] compression of layer l under point p (in. or mm)
+//   run.settlement.totalSettlement[p]
+//
+// Every failure (a record that cannot be read, a deck value the program cannot
+// hold, a value that cannot be computed, a file that cannot be opened or
+// written) is thrown as settle::Error: kind(), number(), message(), unit(),
+// fileName(), where().line and where().record, and diagnostic(), the console
+// line of the program.
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "run/Run.h"
+
+namespace settle {
+
+using Error = Failure;
+
+// The library's version, the project's.
+std::string_view version();
+
+// Reads a deck; its records are echoed to `echo` as the program echoes them
+// on its console. The name is the one diagnostics give. When loaded areas fail
+// their checks the run holds their lists and passedAreaChecks is false.
+std::unique_ptr<Run> readDeck(std::istream& deck, const std::string& deckName, std::ostream& echo);
+std::unique_ptr<Run> readDeck(const std::filesystem::path& deck, std::ostream& echo);
+
+bool passedAreaChecks(const Run& run);
+
+// The report's listing of the loaded areas that failed their checks.
+void writeAreaCheckListing(const Run& run, std::ostream& report);
+
+// Computes layer state, stress increases, averages and settlements; writes
+// the computation log. Only for a run that passed its area checks.
+void compute(Run& run, std::ostream& log);
+
+// The report (Tables 1 to 7) and the results data file of a computed run.
+void writeOutputs(const Run& run, std::ostream& report, std::ostream& results);
+
+}  // namespace settle

@@ -1,0 +1,62 @@
+// The foundation settlement program. It takes no arguments for a run: the
+// files are named in names.dat in the working directory.
+#include <csignal>
+#include <iostream>
+#include <string_view>
+
+#include "app/RunDriver.h"
+#include "settle/settle.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+constexpr std::string_view kHelp =
+    R"(usage: foundation-settlement            run the deck named in names.dat
+       foundation-settlement --help     this text
+       foundation-settlement --version  the program's version
+
+Computes the consolidation settlement of foundations and fills on a layered
+soil profile. The program reads names.dat in the working directory: four
+lines naming
+
+  1. the input deck (read; it must exist),
+  2. the report file (Tables 1 to 7),
+  3. the results data file (loaded areas and total settlements, for other
+     programs),
+  4. the computation log.
+
+The three outputs are written from their start; none of them may be the
+deck, names.dat or another output. Trailing blanks of a name are ignored;
+a name may have up to 255 characters. The console (standard error) shows
+the progress line, the echo of the deck, warnings and diagnostics.
+
+Exit status: 0 after a normal run, and after a run whose loaded areas failed
+their checks (listed in the report); 1 after a fatal diagnostic (every output
+is then empty); 2 for a bad command line.
+
+Documentation: README.md and docs/ in the program's source.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A console that cannot be written (a closed pipe) is a failed write, not
+    // the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc > 1) {
+        const std::string_view arg = argv[1];
+        if (argc == 2 && (arg == "--help" || arg == "-h")) {
+            std::cout << kHelp << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        if (argc == 2 && arg == "--version") {
+            std::cout << "foundation-settlement " << settle::version() << '\n' << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        std::cerr << "foundation-settlement: unknown argument '" << arg << "'\n\n"
+                  << kHelp.substr(0, kHelp.find("\n\n") + 1);
+        return kUsageStatus;
+    }
+    return settle::runProgram(std::cerr);
+}

@@ -1,0 +1,55 @@
+// The library's public face: streams and paths in, plain values out.
+#include "settle/settle.h"
+
+#include <cerrno>
+#include <fstream>
+
+#include "input/AreaChecks.h"
+#include "report/AreaErrorListing.h"
+
+#ifndef SETTLE_VERSION
+#error "SETTLE_VERSION must be defined by the build"
+#endif
+
+namespace settle {
+
+std::string_view version() {
+    return SETTLE_VERSION;
+}
+
+std::unique_ptr<Run> readDeck(std::istream& deck, const std::string& deckName, std::ostream& echo) {
+    auto run = std::make_unique<Run>();
+    RecordReader reader(deck, kDeckUnit, deckName);
+    RecordWriter console(echo, kConsoleUnit, "console");
+    readProblem(*run, reader, console);
+    return run;
+}
+
+std::unique_ptr<Run> readDeck(const std::filesystem::path& deck, std::ostream& echo) {
+    errno = 0;
+    std::ifstream in(deck, std::ios::binary);
+    if (!in.is_open()) throw Failure(openFailureKind(errno), kDeckUnit, deck.string());
+    return readDeck(in, deck.string(), echo);
+}
+
+bool passedAreaChecks(const Run& run) {
+    return !hasAreaErrors(run.problem);
+}
+
+void writeAreaCheckListing(const Run& run, std::ostream& report) {
+    RecordWriter writer(report, kReportUnit, "report");
+    writeAreaErrorListing(writer, run.problem);
+}
+
+void compute(Run& run, std::ostream& log) {
+    RecordWriter writer(log, kLogUnit, "log");
+    computeResults(run, writer);
+}
+
+void writeOutputs(const Run& run, std::ostream& report, std::ostream& results) {
+    RecordWriter reportWriter(report, kReportUnit, "report");
+    RecordWriter resultsWriter(results, kResultsUnit, "results");
+    writeReport(run, reportWriter, resultsWriter);
+}
+
+}  // namespace settle

@@ -1,0 +1,276 @@
+// What a user can do to the program by mistake: outputs that are the deck,
+// names.dat or each other, missing or unopenable files, a full disk, a closed
+// console, command-line arguments. After a failure the deck is unchanged and
+// every output that exists is empty; after a normal run all three are complete.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+
+#include "ProgramRunner.h"
+
+namespace settle {
+namespace {
+
+namespace fs = std::filesystem;
+using settle::testing::ProgramRun;
+
+// A deck that computes: one footing on one layer.
+const std::string kDeck =
+    "SAFE RUN FOOTING\n\n1\n1 1 1 1\n1 2.0 120.0 1 1.0\n1 0\n"
+    "LINEAR SLOPE\n-1.0\n1 0.0 0.0 1\nSQ\n1 0.0 0.0 2.0 2.0 0.0 2.0 0.0\n0\n1\n";
+const std::string kOld = "DATA OF AN EARLIER RUN\n";
+const std::array<const char*, 3> kOutputs = {"report.txt", "results.dat", "log.txt"};
+
+// A run directory with the deck, the standard names file and old outputs.
+void prepare(const ProgramRun& r, const std::string& names) {
+    r.write("names.dat", names);
+    r.write("deck.dat", kDeck);
+    for (const char* name : kOutputs) r.write(name, kOld);
+}
+
+// Every output named in names.dat that exists, and is neither the deck nor
+// names.dat, is empty.
+void expectOutputsEmpty(const ProgramRun& r) {
+    std::istringstream names(r.read("names.dat"));
+    std::string name;
+    for (int line = 1; std::getline(names, name); ++line) {
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+        const fs::path path = r.path(name);
+        std::error_code ec;
+        if (line == 1 || name.empty() || !fs::is_regular_file(path, ec)) continue;
+        if (fs::equivalent(path, r.path("deck.dat")) || fs::equivalent(path, r.path("names.dat")))
+            continue;
+        EXPECT_EQ(r.read(name), "") << name;
+    }
+}
+
+struct ClashCase {
+    const char* title;
+    const char* names;  // the names file; links are made by `link`
+    const char* link;   // "symlink", "hardlink" or ""
+    const char* console;
+};
+
+// An output that is another file of the run, by any spelling of its name.
+class NameClashTest : public ::testing::TestWithParam<ClashCase> {};
+
+TEST_P(NameClashTest, RefusedBeforeAnyFileIsWritten) {
+    const ClashCase& c = GetParam();
+    ProgramRun r;
+    std::string names = c.names;
+    const std::string absolute = r.path("deck.dat").string();
+    for (std::size_t at; (at = names.find("ABS")) != std::string::npos;)
+        names.replace(at, 3, absolute);
+    prepare(r, names);
+    if (std::string(c.link) == "symlink") fs::create_symlink("deck.dat", r.path("alias.dat"));
+    if (std::string(c.link) == "hardlink")
+        fs::create_hard_link(r.path("deck.dat"), r.path("alias.dat"));
+    const std::string namesBefore = r.read("names.dat");
+    EXPECT_EQ(r.run(), 1);
+    std::string expected = c.console;
+    for (std::size_t at; (at = expected.find("ABS")) != std::string::npos;)
+        expected.replace(at, 3, absolute);
+    EXPECT_EQ(r.console(), expected + "\r\n");
+    EXPECT_EQ(r.read("deck.dat"), kDeck);
+    EXPECT_EQ(r.read("names.dat"), namesBefore);
+    expectOutputsEmpty(r);
+}
+
+const ClashCase kClashes[] = {
+    {"ReportIsTheDeck", "deck.dat\ndeck.dat\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file deck.dat (the same file as the input deck, unit 5)"},
+    {"ResultsIsTheDeckWithDotSlash", "deck.dat\nreport.txt\n./deck.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 4, file ./deck.dat (the same file as the input deck, "
+     "unit 5)"},
+    {"LogIsTheDeckByAbsolutePath", "deck.dat\nreport.txt\nresults.dat\nABS\n", "",
+     "severe (30): open failure, unit 7, file ABS (the same file as the input deck, unit 5)"},
+    {"ReportIsASymlinkToTheDeck", "deck.dat\nalias.dat\nresults.dat\nlog.txt\n", "symlink",
+     "severe (30): open failure, unit 6, file alias.dat (the same file as the input deck, "
+     "unit 5)"},
+    {"LogIsAHardLinkToTheDeck", "deck.dat\nreport.txt\nresults.dat\nalias.dat\n", "hardlink",
+     "severe (30): open failure, unit 7, file alias.dat (the same file as the input deck, "
+     "unit 5)"},
+    {"ReportIsTheNamesFile", "deck.dat\nnames.dat\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file names.dat (the same file as the names file, "
+     "unit 2)"},
+    {"TwoOutputsShareAName", "deck.dat\nreport.txt\nresults.dat\nreport.txt\n", "",
+     "severe (30): open failure, unit 7, file report.txt (the same file as the report file, "
+     "unit 6)"},
+    {"TwoNewOutputsShareAName", "deck.dat\nreport.txt\nnew.dat\n./new.dat\n", "",
+     "severe (30): open failure, unit 7, file ./new.dat (the same file as the results data "
+     "file, unit 4)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, NameClashTest, ::testing::ValuesIn(kClashes),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+struct OpenCase {
+    const char* title;
+    const char* names;
+    const char* console;
+};
+
+// Files that cannot be found, opened or named end the run before anything is
+// written, and every output that exists ends empty.
+class OpenFailureTest : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenFailureTest, EndsWithItsDiagnosticAndEmptyOutputs) {
+    const OpenCase& c = GetParam();
+    ProgramRun r;
+    prepare(r, c.names);
+    fs::create_directory(r.path("folder"));
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.console(), std::string(c.console) + "\r\n");
+    EXPECT_EQ(r.read("deck.dat"), kDeck);
+    EXPECT_FALSE(r.exists("missing.dat")) << "a missing deck must not be created";
+    expectOutputsEmpty(r);
+}
+
+const std::string kLongName(256, 'n');
+const std::string kLongNames = "deck.dat\n" + kLongName + "\nresults.dat\nlog.txt\n";
+const std::string kLongConsole = "severe (30): open failure, unit 6, file " + kLongName +
+                                 " (a name longer than 255 characters, on line 2 of names.dat)";
+
+const OpenCase kOpenFailures[] = {
+    {"MissingDeckIsNotCreated", "missing.dat\nreport.txt\nresults.dat\nlog.txt\n",
+     "severe (29): file not found, unit 5, file missing.dat"},
+    {"DeckThatIsADirectory", "folder\nreport.txt\nresults.dat\nlog.txt\n",
+     "severe (30): open failure, unit 5, file folder (a directory)"},
+    {"ReportInAMissingDirectory", "deck.dat\nno/such/dir/report.txt\nresults.dat\nlog.txt\n",
+     "severe (30): open failure, unit 6, file no/such/dir/report.txt"},
+    {"LogThatIsADirectory", "deck.dat\nreport.txt\nresults.dat\nfolder\n",
+     "severe (30): open failure, unit 7, file folder"},
+    {"ShortNamesFileLeavesTheLogUnnamed", "deck.dat\nreport.txt\nresults.dat\n",
+     "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (no name)"},
+    {"NameLongerThan255IsRefusedNotCut", kLongNames.c_str(), kLongConsole.c_str()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFailureTest, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST(SafeRunTest, MissingNamesFileIsReportedAndNotCreated) {
+    ProgramRun r;
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.console(),
+              "DATA ERRORS\r\nsevere (29): file not found, unit 2, file names.dat\r\n");
+    EXPECT_FALSE(r.exists("names.dat"));
+}
+
+TEST(SafeRunTest, UnreadableDeckEmptiesTheOutputs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    ProgramRun r;
+    prepare(r, "deck.dat\nreport.txt\nresults.dat\nlog.txt\n");
+    fs::permissions(r.path("deck.dat"), fs::perms::none);
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.console(),
+              "severe (9): permission to access file denied, unit 5, file deck.dat\r\n");
+    fs::permissions(r.path("deck.dat"), fs::perms::owner_all);
+    expectOutputsEmpty(r);
+}
+
+TEST(SafeRunTest, TrailingBlanksTabsAndCarriageReturnsAreNotPartOfANames) {
+    ProgramRun r;
+    prepare(r, "deck.dat \t\r\nreport.txt\t\r\nresults.dat  \r\nlog.txt\r\n");
+    ASSERT_EQ(r.run(), 0) << r.console();
+    for (const char* name : kOutputs) EXPECT_NE(r.read(name), kOld) << name;
+    EXPECT_EQ(r.read("results.dat").substr(r.read("results.dat").size() - 5), "END\r\n");
+}
+
+// /dev/full accepts the open and refuses every write: each output in turn.
+class DiskFullTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(DiskFullTest, FailedWriteEmptiesEveryOutput) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    const int k = GetParam();
+    const int units[] = {6, 4, 7};
+    std::string names = "deck.dat\n";
+    for (int j = 0; j < 3; ++j) names += (j == k ? std::string("/dev/full") : kOutputs[j]) + "\n";
+    ProgramRun r;
+    prepare(r, names);
+    EXPECT_EQ(r.run(), 1);
+    const std::string diagnostic = "severe (38): error during write, unit " +
+                                   std::to_string(units[k]) + ", file /dev/full\r\n";
+    const std::string console = r.console();
+    ASSERT_GE(console.size(), diagnostic.size());
+    EXPECT_EQ(console.substr(console.size() - diagnostic.size()), diagnostic);
+    EXPECT_EQ(r.read("deck.dat"), kDeck);
+    for (int j = 0; j < 3; ++j)
+        if (j != k) {
+            EXPECT_EQ(r.read(kOutputs[j]), "") << kOutputs[j];
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOutput, DiskFullTest, ::testing::Values(0, 1, 2), [](const auto& info) {
+        return std::string(info.param == 0 ? "Report" : info.param == 1 ? "Results" : "Log");
+    });
+
+// The console is a pipe whose reader has gone: the echo cannot be written,
+// which ends the run like any failed write, with no output left behind.
+TEST(SafeRunTest, ClosedConsoleIsAFailedWriteNotASignal) {
+    ProgramRun r;
+    prepare(r, "deck.dat\nreport.txt\nresults.dat\nlog.txt\n");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::chdir(r.dir().c_str()) != 0) ::_exit(120);
+        ::dup2(fds[1], 2);
+        ::execl(SETTLE_PROGRAM, SETTLE_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(r.read("deck.dat"), kDeck);
+    expectOutputsEmpty(r);
+}
+
+struct ArgumentCase {
+    const char* title;
+    const char* arguments;
+    int status;
+    const char* stdoutHas;   // a text that the standard output holds
+    const char* consoleHas;  // a text that the console holds
+};
+
+// Arguments never read or write a file of the working directory.
+class ArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ArgumentTest, AnswersWithoutTouchingAnyFile) {
+    const ArgumentCase& c = GetParam();
+    ProgramRun r;
+    prepare(r, "deck.dat\nreport.txt\nresults.dat\nlog.txt\n");
+    const std::string command = "cd '" + r.dir().string() + "' && '" SETTLE_PROGRAM "' " +
+                                c.arguments + " > stdout.txt 2> console.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_NE(r.read("stdout.txt").find(c.stdoutHas), std::string::npos) << r.read("stdout.txt");
+    EXPECT_NE(r.console().find(c.consoleHas), std::string::npos) << r.console();
+    EXPECT_EQ(r.read("deck.dat"), kDeck);
+    for (const char* name : kOutputs) EXPECT_EQ(r.read(name), kOld) << name;
+}
+
+const ArgumentCase kArguments[] = {
+    {"Help", "--help", 0, "names.dat", ""},
+    {"ShortHelp", "-h", 0, "Exit status", ""},
+    {"Version", "--version", 0, "foundation-settlement " SETTLE_VERSION "\n", ""},
+    {"UnknownOption", "--grid 5", 2, "", "usage: foundation-settlement"},
+    {"ADeckNameIsNotAnArgument", "deck.dat", 2, "", "unknown argument 'deck.dat'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, ArgumentTest, ::testing::ValuesIn(kArguments),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
+}  // namespace settle
