@@ -32,7 +32,7 @@ float percentToFraction(float percent) {
 }
 
 template <int N>
-void readText(RecordReader& deck, std::string_view layout, FixedText<N>& text, int width,
+void readText(RecordReader& deck, const Layout& layout, FixedText<N>& text, int width,
               std::string_view what) {
     std::array<TextTarget, N> targets{};
     const int fields = N / width;
@@ -43,7 +43,7 @@ void readText(RecordReader& deck, std::string_view layout, FixedText<N>& text, i
 void echoSourceText(RecordWriter& console, const FixedText<kSourceTextLength>& text) {
     std::array<Value, kSourceTextLength / 2> pieces;
     for (int i = 0; i < kSourceTextLength / 2; ++i) pieces[i] = Value(text.view().substr(2 * i, 2));
-    console.write("30A2", pieces);
+    console.write("30A2"_layout, pieces);
 }
 
 void readTitle(RecordReader& deck, Problem& problem) {
@@ -51,7 +51,7 @@ void readTitle(RecordReader& deck, Problem& problem) {
     for (int line = 0; line < 2; ++line)
         for (int i = 0; i < 17; ++i)
             targets[line * 17 + i] = {problem.control.titleLines[line].chars.data() + 4 * i, 4};
-    deck.readFormatted("17A4, /, 17A4", targets, "title");
+    deck.readFormatted("17A4, /, 17A4"_layout, targets, "title");
 }
 
 void readCounts(RecordReader& deck, ControlParameters& c) {
@@ -98,7 +98,7 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
         Compressibility& comp = problem.compressibilities[j];
         const std::string name = numbered("compressibility", j + 1);
         deck.readFree({FreeItem::integer(comp.number), FreeItem::integer(comp.pointCount)}, name);
-        readText(deck, "30A2", comp.sourceText, 2, name + " source");
+        readText(deck, "30A2"_layout, comp.sourceText, 2, name + " source");
         echoSourceText(console, comp.sourceText);
         if (comp.pointCount < 2) {
             deck.readFree({FreeItem::real(comp.slope)}, name + " slope");
@@ -137,7 +137,7 @@ void readLoadedAreas(RecordReader& deck, RecordWriter& console, Problem& problem
     for (int n = 0; n < problem.control.areaCount; ++n) {
         LoadedArea& a = problem.areas[n];
         const std::string what = numbered("loaded area", n + 1);
-        readText(deck, "A4", a.id, kIdLength, what + " ID");
+        readText(deck, "A4"_layout, a.id, kIdLength, what + " ID");
         deck.readFree(
             {FreeItem::integer(a.shape), FreeItem::real(a.x), FreeItem::real(a.y),
              FreeItem::real(a.xLength), FreeItem::real(a.yLength), FreeItem::real(a.slope),

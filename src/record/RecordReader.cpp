@@ -114,9 +114,8 @@ void RecordReader::nextRecord(std::string_view what) {
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
 }
 
-void RecordReader::readFormatted(std::string_view layoutText, std::span<const TextTarget> targets,
+void RecordReader::readFormatted(const Layout& layout, std::span<const TextTarget> targets,
                                  std::string_view what) {
-    Layout layout(layoutText);
     nextRecord(what);
     std::size_t column = 0;
     std::size_t next = 0;

@@ -35,7 +35,7 @@ class RecordReader {
     RecordReader(std::istream& in, int unit, std::string fileName);
 
     // `what` names the record being read, for diagnostics ("soil layer 3").
-    void readFormatted(std::string_view layout, std::span<const TextTarget> targets,
+    void readFormatted(const Layout& layout, std::span<const TextTarget> targets,
                        std::string_view what);
     void readFree(std::span<const FreeItem> items, std::string_view what);
     void readFree(std::initializer_list<FreeItem> items, std::string_view what) {

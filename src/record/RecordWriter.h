@@ -27,11 +27,9 @@ class RecordWriter {
 
     RecordWriter(std::ostream& out, int unit, std::string fileName);
 
-    void write(std::string_view layout, std::initializer_list<Value> values) {
-        write(Layout(layout), std::span<const Value>(values.begin(), values.size()));
-    }
-    void write(std::string_view layout, std::span<const Value> values) {
-        write(Layout(layout), values);
+    // One write by a layout: report.write(R"(11X, "TOTAL", F8.3)"_layout, {total}).
+    void write(const Layout& layout, std::initializer_list<Value> values) {
+        write(layout, std::span<const Value>(values.begin(), values.size()));
     }
     void write(const Layout& layout, std::span<const Value> values);
 

@@ -7,7 +7,7 @@ namespace settle {
 namespace {
 
 void writeListing(RecordWriter& report, const Problem& problem, const AreaErrorList& list,
-                  std::string_view layout) {
+                  const Layout& layout) {
     if (list.empty()) return;
     std::vector<Value> ids;
     ids.reserve(static_cast<std::size_t>(list.count));
@@ -21,10 +21,10 @@ void writeListing(RecordWriter& report, const Problem& problem, const AreaErrorL
 void writeAreaErrorListing(RecordWriter& report, const Problem& problem) {
     writeListing(
         report, problem, problem.shapeErrorAreas,
-        R"(/, /, /, /, 12X, "THE SHAPE IS INCORRECT FOR THESE LOADED AREAS:", /, /, 10X, 10(A4, 2X))");
+        R"(/, /, /, /, 12X, "THE SHAPE IS INCORRECT FOR THESE LOADED AREAS:", /, /, 10X, 10(A4, 2X))"_layout);
     writeListing(
         report, problem, problem.boundaryErrorAreas,
-        R"(/, /, /, /, 12X, "THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;", /, /, 10X, 10(A4, 2X))");
+        R"(/, /, /, /, 12X, "THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;", /, /, 10X, 10(A4, 2X))"_layout);
     report.writeRecord("1");
 }
 

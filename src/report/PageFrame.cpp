@@ -28,18 +28,18 @@ void writePageMark(RecordWriter& report) {
 }
 
 void printPageHeading(RecordWriter& report, const Problem& problem) {
-    static constexpr const char* kStars = R"(18X, "******************************************")";
-    static constexpr const char* kSides = R"(18X, "*                                        *")";
+    const Layout& kStars = R"(18X, "******************************************")"_layout;
+    const Layout& kSides = R"(18X, "*                                        *")"_layout;
     report.write(kStars, {});
     report.write(kSides, {});
-    report.write(R"(18X, "*     FOUNDATION SETTLEMENT ANALYSIS     *")", {});
+    report.write(R"(18X, "*     FOUNDATION SETTLEMENT ANALYSIS     *")"_layout, {});
     report.write(kSides, {});
     report.write(kStars, {});
     report.writeRecord("");
     report.writeRecord("");
     const auto& title = problem.control.titleLines;
-    report.write("6X, 17A4", titleFields(title[0].view()));
-    report.write("8X, 17A4", titleFields(title[1].view()));
+    report.write("6X, 17A4"_layout, titleFields(title[0].view()));
+    report.write("8X, 17A4"_layout, titleFields(title[1].view()));
     report.writeRecord("");
     report.writeRecord("");
 }

@@ -24,12 +24,12 @@ std::array<Value, 31> compressibilityNumberAndSource(const Compressibility& c) {
 }
 
 void printCurve(RecordWriter& report, const Compressibility& c, const UnitLabels& labels) {
-    report.write(R"(/, /, 6X, "     F              P", /, 6X, "    (%)          ", A3)",
+    report.write(R"(/, /, 6X, "     F              P", /, 6X, "    (%)          ", A3)"_layout,
                  {labels.pressureUnit});
     for (int i = 0; i < c.pointCount; ++i) {
         // The strain in percent is printed from the double product.
         double strainPercent = static_cast<double>(c.strain[i]) * 100.0;
-        report.write("6X, F10.3, 4X, F10.3", {strainPercent, c.pressure[i]});
+        report.write("6X, F10.3, 4X, F10.3"_layout, {strainPercent, c.pressure[i]});
     }
 }
 
@@ -37,15 +37,15 @@ void printSlope(RecordWriter& report, const Compressibility& c) {
     double v = static_cast<double>(c.slope) * 100.0;
     if (v == 0.0) v = 0.0;  // a slope of zero, whatever its sign, reads 0.000
     if (v >= 0.0) {
-        report.write(R"(13X, "THE SLOPE OF THE F(%)-LOG P CURVE IS ", F6.3, /)", {v});
+        report.write(R"(13X, "THE SLOPE OF THE F(%)-LOG P CURVE IS ", F6.3, /)"_layout, {v});
     } else {
-        report.write(R"(13X, "THE SLOPE OF THE F(%)-P CURVE IS ", F6.3, /)", {-v});
+        report.write(R"(13X, "THE SLOPE OF THE F(%)-P CURVE IS ", F6.3, /)"_layout, {-v});
     }
 }
 
 void printCompressibility(RecordWriter& report, const Compressibility& c,
                           const UnitLabels& labels) {
-    report.write(R"(/, 6X, "SOIL COMPRESSIBILITY NO.", I3, /, 16X, 30A2, /)",
+    report.write(R"(/, 6X, "SOIL COMPRESSIBILITY NO.", I3, /, 16X, 30A2, /)"_layout,
                  compressibilityNumberAndSource(c));
     if (c.pointCount >= 2) {
         printCurve(report, c, labels);
@@ -56,7 +56,7 @@ void printCompressibility(RecordWriter& report, const Compressibility& c,
 
 void printLoadedAreaRow(RecordWriter& report, const LoadedArea& a) {
     report.write(
-        "6X, A4, 1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2",
+        "6X, A4, 1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2"_layout,
         {a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading, a.elevation});
 }
 
@@ -66,37 +66,41 @@ void printProblemControlTable(RecordWriter& report, const Problem& problem) {
     const ControlParameters& control = problem.control;
     startPage(report);
     printPageHeading(report, problem);
-    report.write(R"(6X, "TABLE 1 - PROBLEM CONTROL PARAMETERS")", {});
+    report.write(R"(6X, "TABLE 1 - PROBLEM CONTROL PARAMETERS")"_layout, {});
     report.writeRecord("");
-    report.write(R"(11X, "COMPUTATION UNITS                   =", I4)", {control.unitSystem});
-    report.write(R"(11X, "     1 = U.S. GRAVITATIONAL SYSTEM")", {});
-    report.write(R"(11X, "     2 = S.I. ABSOLUTE SYSTEM")", {});
-    report.write(R"(11X, "NUMBER OF SOIL LAYERS               =", I4)", {control.layerCount});
-    report.write(R"(11X, "NUMBER OF SOIL COMPRESSIBILITIES    =", I4)",
+    report.write(R"(11X, "COMPUTATION UNITS                   =", I4)"_layout,
+                 {control.unitSystem});
+    report.write(R"(11X, "     1 = U.S. GRAVITATIONAL SYSTEM")"_layout, {});
+    report.write(R"(11X, "     2 = S.I. ABSOLUTE SYSTEM")"_layout, {});
+    report.write(R"(11X, "NUMBER OF SOIL LAYERS               =", I4)"_layout,
+                 {control.layerCount});
+    report.write(R"(11X, "NUMBER OF SOIL COMPRESSIBILITIES    =", I4)"_layout,
                  {control.compressibilityCount});
-    report.write(R"(11X, "NUMBER OF SETTLEMENT POINTS         =", I4)", {control.pointCount});
-    report.write(R"(11X, "NUMBER OF LOADED AREAS              =", I4)", {control.areaCount});
+    report.write(R"(11X, "NUMBER OF SETTLEMENT POINTS         =", I4)"_layout,
+                 {control.pointCount});
+    report.write(R"(11X, "NUMBER OF LOADED AREAS              =", I4)"_layout, {control.areaCount});
     report.writeRecord("");
 }
 
 void printSoilLayerTable(RecordWriter& report, const Problem& problem,
                          const LayerProfile& profile) {
     const UnitLabels labels = unitLabels(problem.control.unitSystem);
-    report.write(R"(/, /, /, 6X, "TABLE 2 - SOIL AND LAYER INFORMATION", /)", {});
+    report.write(R"(/, /, /, 6X, "TABLE 2 - SOIL AND LAYER INFORMATION", /)"_layout, {});
     report.write(
-        R"(6X, "SOIL  DEPTH TO   LAYER   LAYER", 4X, A4, 3X, "SOIL OVERBURDEN INIT VERTICAL")",
+        R"(6X, "SOIL  DEPTH TO   LAYER   LAYER", 4X, A4, 3X, "SOIL OVERBURDEN INIT VERTICAL")"_layout,
         {labels.weightHeadingTop});
     report.write(
-        R"~(6X, "LAYER  CENTER  THICKNESS", " THICK.", 2X, A7, " COMP  PRESSURE   STRAIN (F0)")~",
+        R"~(6X, "LAYER  CENTER  THICKNESS", " THICK.", 2X, A7, " COMP  PRESSURE   STRAIN (F0)")~"_layout,
         {labels.weightHeadingMiddle});
-    report.write(R"(7X, "NO.", 5X, A2, 8X, A2, 4X, "FACTOR ", A8, "  NO.", 4X, A3, 11X, "%")",
-                 {labels.lengthUnit, labels.lengthUnit, labels.weightUnit, labels.pressureUnit});
+    report.write(
+        R"(7X, "NO.", 5X, A2, 8X, A2, 4X, "FACTOR ", A8, "  NO.", 4X, A3, 11X, "%")"_layout,
+        {labels.lengthUnit, labels.lengthUnit, labels.weightUnit, labels.pressureUnit});
     report.writeRecord("");
     for (int l = 0; l < problem.control.layerCount; ++l) {
         const SoilLayer& layer = problem.layers[l];
         const LayerState& state = profile.layers[l];
         double initialStrainPercent = static_cast<double>(state.initialStrain) * 100.0;
-        report.write("7X, I2, F10.2, F10.2, F7.2, F10.2, I4, F10.3, 4X, F8.3",
+        report.write("7X, I2, F10.2, F10.2, F7.2, F10.2, I4, F10.3, 4X, F8.3"_layout,
                      {layer.number, state.centreDepth, state.thickness, layer.thicknessFactor,
                       layer.unitWeight, layer.compressibilityNumber, state.overburdenPressure,
                       initialStrainPercent});
@@ -110,7 +114,7 @@ void printCompressibilityTable(RecordWriter& report, const Problem& problem) {
     for (int first = 0; first < count; first += kCompressibilitiesPerPage) {
         startPage(report);
         printPageHeading(report, problem);
-        report.write(R"(6X, "TABLE 3 - SOIL COMPRESSIBILITY SOURCE AND DATA", A6, /)",
+        report.write(R"(6X, "TABLE 3 - SOIL COMPRESSIBILITY SOURCE AND DATA", A6, /)"_layout,
                      {takePageMark(firstPage)});
         const int last = std::min(first + kCompressibilitiesPerPage, count);
         for (int c = first; c < last; ++c) {
@@ -123,17 +127,17 @@ void printSettlementPointTable(RecordWriter& report, const Problem& problem) {
     const UnitLabels labels = unitLabels(problem.control.unitSystem);
     startPage(report);
     printPageHeading(report, problem);
-    report.write(R"(6X, "TABLE 4 - SETTLEMENT POINT DATA", /)", {});
+    report.write(R"(6X, "TABLE 4 - SETTLEMENT POINT DATA", /)"_layout, {});
     report.write(R"(6X, "POINT   POINT COORDINATES   LAYER", /, )"
-                 R"(6X, " NO,       X          Y      NO.*", /, 17X, A2, 9X, A2, /)",
+                 R"(6X, " NO,       X          Y      NO.*", /, 17X, A2, 9X, A2, /)"_layout,
                  {labels.lengthUnit, labels.lengthUnit});
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& point = problem.points[p];
-        report.write("7X, I2, 3X, F8.2, 2X, F8.2, 5X, I2",
+        report.write("7X, I2, 3X, F8.2, 2X, F8.2, 5X, I2"_layout,
                      {point.number, point.x, point.y, point.firstLayer});
     }
-    report.write(R"(/, 6X, "* NUMBER OF SOIL LAYER AT WHICH SETTLEMENT ", "COMPUTATION BEGINS")",
-                 {});
+    report.write(
+        R"(/, 6X, "* NUMBER OF SOIL LAYER AT WHICH SETTLEMENT ", "COMPUTATION BEGINS")"_layout, {});
 }
 
 void printLoadedAreaTable(RecordWriter& report, RecordWriter& results, const Problem& problem) {
@@ -149,14 +153,14 @@ void printLoadedAreaTable(RecordWriter& report, RecordWriter& results, const Pro
     startPage(report);
     writePageMark(report);
     printPageHeading(report, problem);
-    report.write(R"(6X, "TABLE 5 - LOADED AREA INFORMATION", 1X, A6, /)", {kFirstPageMark});
+    report.write(R"(6X, "TABLE 5 - LOADED AREA INFORMATION", 1X, A6, /)"_layout, {kFirstPageMark});
     report.write(R"(6X, "AREA AREA  LOADED AREA CENTER   AREA DIMEN.   AREA", 3X, )"
-                 R"("SUSTAINED   AREA")",
+                 R"("SUSTAINED   AREA")"_layout,
                  {});
     report.write(R"(7X, "ID  SHAPE  X-COORD  Y-COORD   ", )"
-                 R"("XLEN    YLEN  SLOPE    LOADING    ELEV")",
+                 R"("XLEN    YLEN  SLOPE    LOADING    ELEV")"_layout,
                  {});
-    report.write("21X, A2, 7X, A2, 6X, A2, 6X, A2, 14X, A3, 7X, A2",
+    report.write("21X, A2, 7X, A2, 6X, A2, 6X, A2, 14X, A3, 7X, A2"_layout,
                  {labels.lengthUnit, labels.lengthUnit, labels.lengthUnit, labels.lengthUnit,
                   labels.pressureUnit, labels.lengthUnit});
     report.writeRecord("");

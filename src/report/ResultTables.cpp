@@ -32,7 +32,8 @@ class BlockValues {
 void printPointHeading(RecordWriter& report, const Problem& problem, PointBlock block) {
     BlockValues numbers;
     for (int p = block.first; p < block.last; ++p) numbers.add(problem.points[p].number);
-    report.write(R"(/, 6X, "SETTLEMENT", /, 7X, "POINT NO.", 2X, 7(6X, I2))", numbers.span());
+    report.write(R"(/, 6X, "SETTLEMENT", /, 7X, "POINT NO.", 2X, 7(6X, I2))"_layout,
+                 numbers.span());
 }
 
 // Calls printPage(block, firstLayer, lastLayer) for every layer page of every
@@ -60,10 +61,10 @@ void printAverageStressTable(RecordWriter& report, const Problem& problem,
         startPage(report);
         writePageMark(report);
         printPageHeading(report, problem);
-        report.write(R"(6X, "TABLE 6 = AVERAGE STRESS INCREASE ", A6, /)",
+        report.write(R"(6X, "TABLE 6 = AVERAGE STRESS INCREASE ", A6, /)"_layout,
                      {takePageMark(firstPage)});
         printPointHeading(report, problem, block);
-        report.write(R"(/, 8X, "DEPTH, ", A2, 20X, "STRESS, ", A3)",
+        report.write(R"(/, 8X, "DEPTH, ", A2, 20X, "STRESS, ", A3)"_layout,
                      {labels.lengthUnit, labels.pressureUnit});
         for (int l = firstLayer; l < lastLayer; ++l) {
             BlockValues row;
@@ -71,7 +72,7 @@ void printAverageStressTable(RecordWriter& report, const Problem& problem,
             for (int p = block.first; p < block.last; ++p) {
                 row.add(results.averageStressIncrease[p][l]);
             }
-            report.write("/, 8X, F7.2, 5X, 7F8.3", row.span());
+            report.write("/, 8X, F7.2, 5X, 7F8.3"_layout, row.span());
         }
     };
     forEachPage(problem, printPage, [](PointBlock) {});
@@ -84,17 +85,17 @@ void printSettlementTable(RecordWriter& report, RecordWriter& resultsFile, const
     auto printPage = [&](PointBlock block, int firstLayer, int lastLayer) {
         startPage(report);
         printPageHeading(report, problem);
-        report.write(R"(6X, "TABLE 7 - COMPUTED SETTLEMENT IN ", A11, A6, /)",
+        report.write(R"(6X, "TABLE 7 - COMPUTED SETTLEMENT IN ", A11, A6, /)"_layout,
                      {labels.settlementUnit, takePageMark(firstPage)});
         printPointHeading(report, problem, block);
-        report.write(R"(/, 11X, "LAYER")", {});
+        report.write(R"(/, 11X, "LAYER")"_layout, {});
         for (int l = firstLayer; l < lastLayer; ++l) {
             BlockValues row;
             row.add(problem.layers[l].number);
             for (int p = block.first; p < block.last; ++p) {
                 row.add(results.layerSettlement[p][l]);
             }
-            report.write("/, 13X, I2, 5X, 7F8.3", row.span());
+            report.write("/, 13X, I2, 5X, 7F8.3"_layout, row.span());
         }
     };
     // The total line stands on the block's last layer page (or alone, when
@@ -103,7 +104,7 @@ void printSettlementTable(RecordWriter& report, RecordWriter& resultsFile, const
         BlockValues totals;
         totals.add(labels.settlementTotalLabel);
         for (int p = block.first; p < block.last; ++p) totals.add(results.totalSettlement[p]);
-        report.write("/, 10X, A10, 7F8.3", totals.span());
+        report.write("/, 10X, A10, 7F8.3"_layout, totals.span());
         for (int p = block.first; p < block.last; ++p) {
             writePointRecords(resultsFile, problem, results, p);
         }

@@ -9,8 +9,8 @@ void writeAreaSectionHeader(RecordWriter& results, int last) {
 }
 
 void writeAreaRecords(RecordWriter& results, const LoadedArea& area) {
-    results.write("A4", {area.id.view()});
-    results.write("1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2",
+    results.write("A4"_layout, {area.id.view()});
+    results.write("1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2"_layout,
                   {area.shape, area.x, area.y, area.xLength, area.yLength, area.slope, area.loading,
                    area.elevation});
 }
@@ -22,7 +22,7 @@ void writePointCount(RecordWriter& results, const Problem& problem) {
 void writePointRecords(RecordWriter& results, const Problem& problem,
                        const SettlementResults& settlementResults, int point) {
     const SettlementPoint& p = problem.points[point];
-    results.write("A2, I2", {"# ", point + 1});
+    results.write("A2, I2"_layout, {"# ", point + 1});
     results.writeFree({p.x, p.y, settlementResults.totalSettlement[point]});
 }
 

@@ -50,7 +50,7 @@ void runProblem(Run& run, RunStreams& files) {
     RecordWriter results(files.results, kResultsUnit, files.resultsName);
     RecordWriter log(files.log, kLogUnit, files.logName);
 
-    console.write(R"(10X, "EXECUTION IN PROGRESS", /)", {});
+    console.write(R"(10X, "EXECUTION IN PROGRESS", /)"_layout, {});
     if (!readProblem(run, deck, console)) {
         writeAreaErrorListing(report, run.problem);
         return;

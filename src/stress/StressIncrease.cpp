@@ -65,7 +65,7 @@ class AreaLoop {
     int sampleCount() const { return problem_.sampleCount(); }
 
     void logPair(int area, int point) {
-        static const Layout kLine(R"(5X, "COMPUTING AREA", I3, " AT POINT", I3)");
+        const Layout& kLine = R"(5X, "COMPUTING AREA", I3, " AT POINT", I3)"_layout;
         const Value values[] = {Value(area + 1), Value(point + 1)};
         log_.write(kLine, values);
     }

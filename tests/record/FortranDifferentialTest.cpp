@@ -78,7 +78,7 @@ end program
     for (float v : values) {
         const auto i = static_cast<std::int32_t>(v);
         w.write(
-            R"(F8.3, "|", F10.2, "|", F7.3, "|", F6.3, "|", F5.0, "|", F4.1, "|", F11.7, "|", I4, "|", I2)",
+            R"(F8.3, "|", F10.2, "|", F7.3, "|", F6.3, "|", F5.0, "|", F4.1, "|", F11.7, "|", I4, "|", I2)"_layout,
             {v, v, v, v, v, v, v, i, i});
     }
     std::string expected;

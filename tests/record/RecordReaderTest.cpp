@@ -140,7 +140,7 @@ TEST_P(FormattedReadTest, ReadsTextByWidthAndLength) {
     RecordReader r(in, 5, "deck.dat");
     std::string text(static_cast<std::size_t>(t.length), '?');
     TextTarget target{text.data(), t.length};
-    r.readFormatted(t.layout, std::span<const TextTarget>(&target, 1), "");
+    r.readFormatted(ParsedLayout(t.layout), std::span<const TextTarget>(&target, 1), "");
     EXPECT_EQ(text, t.expected);
 }
 
@@ -161,9 +161,9 @@ TEST(RecordReaderTest, FormattedReadSkipsRestOfLastRecord) {
     RecordReader r(in, 5, "deck.dat");
     std::string a(4, ' '), b(4, ' '), c(4, ' ');
     TextTarget two[] = {{a.data(), 4}, {b.data(), 4}};
-    r.readFormatted("A4, /, A4", two, "title");
+    r.readFormatted("A4, /, A4"_layout, two, "title");
     TextTarget one[] = {{c.data(), 4}};
-    r.readFormatted("A4", one, "id");
+    r.readFormatted("A4"_layout, one, "id");
     EXPECT_EQ(a, "TITL");
     EXPECT_EQ(b, "SECO");
     EXPECT_EQ(c, "ID01");
@@ -178,7 +178,7 @@ TEST(RecordReaderTest, FormattedReadPastEndIsEndOfFile) {
     EXPECT_THROW(
         {
             try {
-                r.readFormatted("A4, /, A4", two, "title");
+                r.readFormatted("A4, /, A4"_layout, two, "title");
             } catch (const Failure& e) {
                 EXPECT_EQ(e.kind(), FailureKind::EndOfFile);
                 throw;

@@ -20,7 +20,7 @@ TEST_P(FieldTest, WritesFieldExactly) {
     std::ostringstream out;
     RecordWriter w(out, 6, "report.txt");
     const FieldCase& c = GetParam();
-    w.write(c.layout, {c.value});
+    w.write(ParsedLayout(c.layout), {c.value});
     EXPECT_EQ(out.str(), std::string(c.expected) + "\r\n");
 }
 
@@ -44,14 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordWriterTest, LayoutEndingInSlashWritesEmptyRecordAfterLastValue) {
     std::ostringstream out;
     RecordWriter w(out, 6, "r");
-    w.write(R"(13X, "IS ", F6.3, /)", {0.5});
+    w.write(R"(13X, "IS ", F6.3, /)"_layout, {0.5});
     EXPECT_EQ(out.str(), "             IS  0.500\r\n\r\n");
 }
 
 TEST(RecordWriterTest, LiteralsAndRecordEndsWithoutValues) {
     std::ostringstream out;
     RecordWriter w(out, 6, "r");
-    w.write(R"(/, /, /, 6X, "TABLE 2", /)", {});
+    w.write(R"(/, /, /, 6X, "TABLE 2", /)"_layout, {});
     EXPECT_EQ(out.str(), "\r\n\r\n\r\n      TABLE 2\r\n\r\n");
 }
 
@@ -60,7 +60,7 @@ TEST(RecordWriterTest, StopsAtFirstValueFieldWithoutValue) {
     RecordWriter w(out, 6, "r");
     // A block of three points: three fields, the group's blanks before the
     // fourth field, nothing of the later literal.
-    w.write(R"(7X, "NO.", 7(6X, I2), "END")", {1, 2, 3});
+    w.write(R"(7X, "NO.", 7(6X, I2), "END")"_layout, {1, 2, 3});
     EXPECT_EQ(out.str(), "       NO.       1       2       3      \r\n");
 }
 
@@ -71,7 +71,7 @@ TEST(RecordWriterTest, RevertsToLastTopLevelGroup) {
     const char* names[] = {"A1  ", "A2  ", "A3  ", "A4  ", "A5  ", "A6  ", "A7  ",
                            "A8  ", "A9  ", "A10 ", "A11 ", "A12 ", "A13 "};
     for (const char* n : names) ids.emplace_back(n);
-    w.write("10X, 10(A4, 2X)", ids);
+    w.write("10X, 10(A4, 2X)"_layout, ids);
     EXPECT_EQ(out.str(),
               "          A1    A2    A3    A4    A5    A6    A7    A8    A9    A10   \r\n"
               "A11   A12   A13   \r\n");
@@ -80,21 +80,21 @@ TEST(RecordWriterTest, RevertsToLastTopLevelGroup) {
 TEST(RecordWriterTest, RevertsToStartWithoutGroup) {
     std::ostringstream out;
     RecordWriter w(out, 6, "r");
-    w.write("1X, I2, I2", {1, 2, 3});
+    w.write("1X, I2, I2"_layout, {1, 2, 3});
     EXPECT_EQ(out.str(), "  1 2\r\n  3\r\n");
 }
 
 TEST(RecordWriterTest, ExactlyFullGroupWritesOneRecord) {
     std::ostringstream out;
     RecordWriter w(out, 6, "r");
-    w.write("2X, 2(A1, 1X)", {"a", "b"});
+    w.write("2X, 2(A1, 1X)"_layout, {"a", "b"});
     EXPECT_EQ(out.str(), "  a b \r\n");
 }
 
 TEST(RecordWriterTest, RepeatedFieldsAndNestedGroups) {
     std::ostringstream out;
     RecordWriter w(out, 6, "r");
-    w.write("2(F5.1, 2(I2))", {1.0, 1, 2, 2.5, 3, 4});
+    w.write("2(F5.1, 2(I2))"_layout, {1.0, 1, 2, 2.5, 3, 4});
     EXPECT_EQ(out.str(), "  1.0 1 2  2.5 3 4\r\n");
 }
 
