@@ -1,0 +1,3 @@
+// Holds the precompiled GoogleTest header that every test program reuses; the
+// tests' main is GoogleTest's own.
+#include <gtest/gtest.h>
