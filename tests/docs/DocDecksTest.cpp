@@ -196,6 +196,11 @@ TEST(DocFenceTest, ExcerptsMatchWholeConsecutiveLines) {
     EXPECT_FALSE(containsLines(output, ""));
 }
 
+// Names a failing deck by its place in the guide rather than by its bytes.
+void PrintTo(const DocDeck& d, std::ostream* os) {
+    *os << d.file << ":" << d.line;
+}
+
 class DocDeckTest : public ::testing::TestWithParam<DocDeck> {};
 
 TEST_P(DocDeckTest, RunsAndShowsTheQuotedOutputs) {
@@ -217,13 +222,12 @@ TEST_P(DocDeckTest, RunsAndShowsTheQuotedOutputs) {
 
 // Named by page and by the deck's place on it (tutorial_md_2), not by its
 // line, so that editing the text around a deck keeps the test names.
-INSTANTIATE_TEST_SUITE_P(Guide, DocDeckTest, ::testing::ValuesIn(docDecks()),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             std::replace(n.begin(), n.end(), '.', '_');
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n + "_" + std::to_string(info.param.ordinal);
-                         });
+INSTANTIATE_TEST_SUITE_P(Guide, DocDeckTest, ::testing::ValuesIn(docDecks()), [](const auto& info) {
+    std::string n = info.param.file;
+    std::replace(n.begin(), n.end(), '.', '_');
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n + "_" + std::to_string(info.param.ordinal);
+});
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DocDeckTest);
 
 }  // namespace
