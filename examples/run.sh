@@ -5,7 +5,17 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 name="${1:-mat-on-layered-clay}"
 [ -f "$top/examples/$name.dat" ] || { echo "no example deck examples/$name.dat" >&2; exit 2; }
-cmake -S "$top" -B "$top/build" -G Ninja >/dev/null && cmake --build "$top/build" >/dev/null
+
+echo "configuring the build in build/ ..."
+if ! configure_output="$(cmake -S "$top" -B "$top/build" -G Ninja 2>&1)"; then
+    printf '%s\n' "$configure_output" >&2
+    exit 1
+fi
+# Only the program itself; Ninja shows how far it is ([done/total] per step).
+echo "building foundation-settlement (a first build takes about a minute) ..."
+cmake --build "$top/build" --target foundation-settlement
+
+echo "running examples/$name.dat ..."
 mkdir -p "$top/out/$name"
 cd "$top/out/$name"
 cp "$top/examples/$name.dat" deck.dat
