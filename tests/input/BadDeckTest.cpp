@@ -229,6 +229,8 @@ std::string tabsAndBlankLines() {
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, DeckVariantTest,
     ::testing::Values(Variant{"crlfLineEnds", baseDeck(kBaseDeck.size(), "\r\n")},
+                      Variant{"crOnlyLineEnds", baseDeck(kBaseDeck.size(), "\r")},
+                      Variant{"utf8ByteOrderMark", "\xEF\xBB\xBF" + baseDeck()},
                       Variant{"noFinalLineEnd", baseDeck().substr(0, baseDeck().size() - 1)},
                       Variant{"tabsAndBlankLines", tabsAndBlankLines()},
                       Variant{"longLines",
