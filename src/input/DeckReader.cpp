@@ -1,5 +1,6 @@
 #include "input/DeckReader.h"
 
+#include <charconv>
 #include <string>
 
 #include "input/AreaChecks.h"
@@ -17,6 +18,13 @@ std::string numbered(std::string_view what, int n) {
 [[noreturn]] void rejectValue(const RecordReader& deck, std::string_view what,
                               const std::string& message) {
     throw Failure(FailureKind::DeckLimit, message, deck.unit(), deck.fileName(), deck.where(what));
+}
+
+// Rejects a value of the record `what` read earlier, at deck line `line`.
+[[noreturn]] void rejectValueAt(const RecordReader& deck, int line, std::string_view what,
+                                const std::string& message) {
+    throw Failure(FailureKind::DeckLimit, message, deck.unit(), deck.fileName(),
+                  RecordReader::where(line, what));
 }
 
 void checkCount(const RecordReader& deck, std::int32_t count, int limit, std::string_view name) {
@@ -76,6 +84,8 @@ void readLayers(RecordReader& deck, RecordWriter& console, Problem& problem) {
              FreeItem::real(layer.unitWeight), FreeItem::integer(layer.compressibilityNumber),
              FreeItem::real(layer.thicknessFactor)},
             what);
+        layer.deckLine = deck.lineNumber();
+        layer.unitWeightAsRead = layer.unitWeight;
         if (layer.compressibilityNumber < 1 || layer.compressibilityNumber > c.compressibilityCount)
             rejectValue(deck, what,
                         "soil layer " + std::to_string(i + 1) + " refers to compressibility " +
@@ -98,6 +108,7 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
         Compressibility& comp = problem.compressibilities[j];
         const std::string name = numbered("compressibility", j + 1);
         deck.readFree({FreeItem::integer(comp.number), FreeItem::integer(comp.pointCount)}, name);
+        comp.deckLine = deck.lineNumber();
         readText(deck, "30A2"_layout, comp.sourceText, 2, name + " source");
         echoSourceText(console, comp.sourceText);
         if (comp.pointCount < 2) {
@@ -110,9 +121,11 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
                         name + " has " + std::to_string(comp.pointCount) +
                             " curve points, more than the limit of " +
                             std::to_string(kMaxCurvePoints));
-        for (int k = 0; k < comp.pointCount; ++k)
+        for (int k = 0; k < comp.pointCount; ++k) {
             deck.readFree({FreeItem::real(comp.strain[k]), FreeItem::real(comp.pressure[k])},
                           name + " curve point " + std::to_string(k + 1));
+            comp.pointDeckLine[k] = deck.lineNumber();
+        }
         for (int k = 0; k < comp.pointCount; ++k)
             comp.strain[k] = percentToFraction(comp.strain[k]);
     }
@@ -125,6 +138,7 @@ void readPoints(RecordReader& deck, RecordWriter& console, Problem& problem) {
         deck.readFree({FreeItem::integer(point.number), FreeItem::real(point.x),
                        FreeItem::real(point.y), FreeItem::integer(point.firstLayer)},
                       what);
+        point.deckLine = deck.lineNumber();
         if (point.firstLayer < 1)
             rejectValue(deck, what,
                         what + " begins at layer " + std::to_string(point.firstLayer) +
@@ -143,13 +157,91 @@ void readLoadedAreas(RecordReader& deck, RecordWriter& console, Problem& problem
              FreeItem::real(a.xLength), FreeItem::real(a.yLength), FreeItem::real(a.slope),
              FreeItem::real(a.loading), FreeItem::real(a.elevation)},
             what + " data");
+        a.deckLine = deck.lineNumber();
         console.writeFree({a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading,
                            a.elevation});
         checkLoadedArea(problem, n);
     }
 }
 
+// Depths go down the profile: a layer may be of no thickness, never of less.
+// Unit weights and thickness factors are never negative.
+void checkLayerValues(const RecordReader& deck, const Problem& problem) {
+    for (int i = 0; i < problem.control.layerCount; ++i) {
+        const SoilLayer& layer = problem.layers[i];
+        const std::string name = numbered("soil layer", i + 1);
+        const float top = problem.boundaryDepths[i];
+        if (layer.bottomDepth < top)
+            rejectValueAt(deck, layer.deckLine, name,
+                          name + " ends at depth " + deckValueText(layer.bottomDepth) +
+                              ", above its top at depth " + deckValueText(top));
+        if (layer.unitWeightAsRead < 0.0f)
+            rejectValueAt(
+                deck, layer.deckLine, name,
+                name + " has a negative unit weight " + deckValueText(layer.unitWeightAsRead));
+        if (layer.thicknessFactor < 0.0f)
+            rejectValueAt(
+                deck, layer.deckLine, name,
+                name + " has a negative thickness factor " + deckValueText(layer.thicknessFactor));
+    }
+}
+
+// The pressures of a curve never decrease from one point to the next.
+void checkCurveValues(const RecordReader& deck, const Problem& problem) {
+    for (int j = 0; j < problem.control.compressibilityCount; ++j) {
+        const Compressibility& comp = problem.compressibilities[j];
+        for (int k = 1; k < comp.pointCount && k < kMaxCurvePoints; ++k) {
+            if (!(comp.pressure[k] < comp.pressure[k - 1])) continue;
+            const std::string name =
+                numbered("compressibility", j + 1) + " curve point " + std::to_string(k + 1);
+            rejectValueAt(deck, comp.pointDeckLine[k], name,
+                          name + " has pressure " + deckValueText(comp.pressure[k]) +
+                              ", below the pressure " + deckValueText(comp.pressure[k - 1]) +
+                              " of point " + std::to_string(k));
+        }
+    }
+}
+
+// "loaded area 1 (A1  )" or "spread area 2".
+std::string areaRecordName(const Problem& problem, int area) {
+    const int areaCount = problem.control.areaCount;
+    if (area >= areaCount) return numbered("spread area", area - areaCount + 1);
+    return numbered("loaded area", area + 1) + " (" + std::string(problem.areas[area].id.view()) +
+           ")";
+}
+
+// The sides of a rectangle or a spread area and the diameter of a circle (its
+// XLEN; a circle has no YLEN) are never negative.
+void checkAreaSize(const RecordReader& deck, const Problem& problem, int area,
+                   std::string_view what) {
+    const LoadedArea& a = problem.areas[area];
+    const auto reject = [&](const char* size, float value) {
+        rejectValueAt(
+            deck, a.deckLine, what,
+            areaRecordName(problem, area) + " has a negative " + size + " " + deckValueText(value));
+    };
+    if (a.shape == Circle) {
+        if (a.xLength < 0.0f) reject("diameter XLEN", a.xLength);
+        return;
+    }
+    if (a.xLength < 0.0f) reject("side XLEN", a.xLength);
+    if (a.yLength < 0.0f) reject("side YLEN", a.yLength);
+}
+
 }  // namespace
+
+std::string deckValueText(float value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+void checkDeckValues(const RecordReader& deck, const Problem& problem) {
+    checkLayerValues(deck, problem);
+    checkCurveValues(deck, problem);
+    for (int n = 0; n < problem.control.areaCount; ++n)
+        checkAreaSize(deck, problem, n, numbered("loaded area", n + 1) + " data");
+}
 
 void readDeck(RecordReader& deck, RecordWriter& console, Problem& problem) {
     readTitle(deck, problem);
@@ -173,10 +265,11 @@ void checkCountsForComputation(const RecordReader& deck, const Problem& problem)
             throw Failure(FailureKind::DeckLimit,
                           "the number of " + std::string(name) + " is negative (" +
                               std::to_string(count) + ")",
-                          deck.unit(), deck.fileName(), DeckLocation{0, "counts"});
+                          deck.unit(), deck.fileName(), DeckLocation{0, "counts", {}});
 }
 
 void readSpreadAreas(RecordReader& deck, Problem& problem) {
+    checkDeckValues(deck, problem);
     ControlParameters& c = problem.control;
     deck.readFree({FreeItem::integer(c.spreadAreaCount)}, "spread-area count");
     if (c.spreadAreaCount < 0) c.spreadAreaCount = 0;
@@ -186,6 +279,10 @@ void readSpreadAreas(RecordReader& deck, Problem& problem) {
                         std::to_string(c.spreadAreaCount) + " spread areas exceed the limit of " +
                         std::to_string(kMaxAreas) + " areas in all");
     deck.readFree({FreeItem::integer(c.spreadMethod)}, "spread method");
+    // Any other method would drop the load of every spread area.
+    if (c.spreadAreaCount > 0 && (c.spreadMethod < 1 || c.spreadMethod > 3))
+        rejectValue(deck, "spread method",
+                    "spread method " + std::to_string(c.spreadMethod) + " is outside 1 to 3");
     for (int t = 0; t < c.spreadAreaCount; ++t) {
         LoadedArea& a = problem.areas[c.areaCount + t];
         a.shape = Spread;
@@ -196,6 +293,8 @@ void readSpreadAreas(RecordReader& deck, Problem& problem) {
              FreeItem::real(a.xLength), FreeItem::real(a.yLength), FreeItem::real(a.elevation),
              FreeItem::real(a.upperDepth), FreeItem::real(a.lowerDepth), FreeItem::real(a.loading)},
             numbered("spread area", t + 1));
+        a.deckLine = deck.lineNumber();
+        checkAreaSize(deck, problem, c.areaCount + t, numbered("spread area", t + 1));
     }
 }
 

@@ -13,9 +13,24 @@ namespace settle {
 // Failure on a record that cannot be read or a value the problem cannot hold.
 void readDeck(RecordReader& deck, RecordWriter& console, Problem& problem);
 
-// Reads the spread-area count, the spread method and the spread areas; only
-// for a deck whose loaded areas passed their checks.
+// Reads the rest of a deck whose loaded areas passed their checks: first
+// checks the values read so far (checkDeckValues), then reads the spread-area
+// count, the spread method and the spread areas, refusing a spread method
+// outside 1 to 3 when spread areas are given and a negative side of a spread
+// area.
 void readSpreadAreas(RecordReader& deck, Problem& problem);
+
+// Stops with a Failure (a deck value out of range, located at the record's
+// line) on a value that can only be a mistake: a layer bottom above its top,
+// a negative unit weight or thickness factor, a curve pressure below the
+// pressure of the point before it, a negative side or diameter of a loaded
+// area. Made only once the loaded areas have passed their checks, so that a
+// deck whose areas fail them still gets their listing.
+void checkDeckValues(const RecordReader& deck, const Problem& problem);
+
+// A real as short as it can be written and read back as the same
+// single-precision number: how diagnostics and warnings quote a value.
+std::string deckValueText(float value);
 
 // Counts that are negative would reach the computation; a deck whose loaded
 // areas passed their checks must have none.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace settle {
@@ -76,6 +77,10 @@ struct SoilLayer {
     float unitWeight = 0.0f;                 // U.S.: LB/FT**3 as given; S.I.: mass density KG/M**3
     std::int32_t compressibilityNumber = 0;  // 1-based position in compressibilities
     float thicknessFactor = 0.0f;
+    // Where the deck gives the layer, for diagnostics: the line of its record
+    // (0 for a layer not read from a deck) and the unit weight as written.
+    std::int32_t deckLine = 0;
+    float unitWeightAsRead = 0.0f;
 };
 
 struct Compressibility {
@@ -85,6 +90,10 @@ struct Compressibility {
     std::array<float, kMaxCurvePoints> strain{};    // fractions
     std::array<float, kMaxCurvePoints> pressure{};  // KSF / KPA
     float slope = 0.0f;                             // fraction; negative selects F-P
+    // The deck lines of the head record and of each curve point (0 when not
+    // read from a deck), for diagnostics.
+    std::int32_t deckLine = 0;
+    std::array<std::int32_t, kMaxCurvePoints> pointDeckLine{};
 };
 
 struct SettlementPoint {
@@ -92,6 +101,7 @@ struct SettlementPoint {
     float x = 0.0f;
     float y = 0.0f;
     std::int32_t firstLayer = 0;  // 1-based layer number
+    std::int32_t deckLine = 0;    // for diagnostics; 0 when not read from a deck
 };
 
 enum AreaShape : std::int32_t { Rectangle = 1, Circle = 2, Spread = 3 };
@@ -109,6 +119,8 @@ struct LoadedArea {
     float upperDepth = 0.0f;
     float lowerDepth = 0.0f;
     std::int32_t spreadMethod = 0;
+    // The deck line of the area's data record (0 when not read from a deck).
+    std::int32_t deckLine = 0;
 };
 
 // 1-based area positions of the loaded areas that failed a check. Every
@@ -140,5 +152,15 @@ struct Problem {
         return compressibilities[layers[layer].compressibilityNumber - 1];
     }
 };
+
+// " (line N)" for a record read from deck line N, or nothing for a record
+// that was not read from a deck: the tail of a diagnostic's name of a layer,
+// compressibility, point or area.
+std::string deckLineText(std::int32_t deckLine);
+
+// "area 3 (T1  )", or "area 3" for an area without an ID (a spread area),
+// followed by its deck line as deckLineText gives it: an area (0-based) as
+// the computation diagnostics name it.
+std::string diagnosticAreaName(const Problem& problem, int area);
 
 }  // namespace settle

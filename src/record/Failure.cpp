@@ -64,7 +64,9 @@ std::string Failure::diagnostic() const {
     if (!where_.empty()) {
         std::string place = where_.line > 0 ? "line " + std::to_string(where_.line) : "";
         if (!place.empty() && !where_.record.empty()) place += ", ";
-        line += " (" + place + where_.record + ")";
+        line += " (" + place + where_.record;
+        if (!where_.found.empty()) line += ": " + where_.found;
+        line += ")";
     }
     if (!reason_.empty()) line += " (" + reason_ + ")";
     return line;

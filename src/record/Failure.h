@@ -22,11 +22,13 @@ enum class FailureKind {
     Computation,  // a value that would not be finite
 };
 
-// Where in the deck: the line number (0 when not known) and the record being
-// read ("soil layer 3").
+// Where in the deck: the line number (0 when not known), the record being
+// read ("soil layer 3") and what was found there, when that says more (the
+// text read, in quotes: "\"1.0\"").
 struct DeckLocation {
     int line = 0;
     std::string record;
+    std::string found;
 
     bool empty() const { return line == 0 && record.empty(); }
 };

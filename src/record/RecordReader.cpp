@@ -94,16 +94,50 @@ bool convertReal(std::string_view token, float& out) {
 RecordReader::RecordReader(std::istream& in, int unit, std::string fileName)
     : in_(&in), unit_(unit), fileName_(std::move(fileName)) {}
 
-DeckLocation RecordReader::where(std::string_view what) const {
-    return {lineNumber_, std::string(what)};
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kQuotedLength = 40;
+
+// The text read, in quotes, cut short when it is long.
+std::string quoted(std::string_view text) {
+    std::string q = "\"";
+    q += text.substr(0, kQuotedLength);
+    if (text.size() > kQuotedLength) q += "...";
+    q += '"';
+    return q;
 }
 
-void RecordReader::fail(FailureKind kind, std::string_view what) const {
-    throw Failure(kind, unit_, fileName_, where(what));
+}  // namespace
+
+void RecordReader::fail(FailureKind kind, std::string_view what, std::string_view text) const {
+    DeckLocation place = where(what);
+    if (!text.empty()) place.found = quoted(text);
+    throw Failure(kind, unit_, fileName_, place);
+}
+
+bool RecordReader::readLine() {
+    if (!chunkPending_) {
+        if (!std::getline(*in_, chunk_)) return false;
+        // The CR of a CR LF line end is not part of the line.
+        if (!chunk_.empty() && chunk_.back() == '\r') chunk_.pop_back();
+        chunkPos_ = 0;
+        chunkPending_ = true;
+    }
+    const std::size_t cr = chunk_.find('\r', chunkPos_);
+    if (cr == std::string::npos) {
+        line_.assign(chunk_, chunkPos_);
+        chunkPending_ = false;
+    } else {  // a line ended by a lone CR
+        line_.assign(chunk_, chunkPos_, cr - chunkPos_);
+        chunkPos_ = cr + 1;
+    }
+    return true;
 }
 
 void RecordReader::nextRecord(std::string_view what) {
-    if (!std::getline(*in_, line_)) {
+    const bool firstLine = lineNumber_ == 0;
+    if (!readLine()) {
         if (in_->eof()) {
             ++lineNumber_;  // the line that was wanted
             fail(FailureKind::EndOfFile, what);
@@ -111,7 +145,14 @@ void RecordReader::nextRecord(std::string_view what) {
         fail(FailureKind::Read, what);
     }
     ++lineNumber_;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (firstLine && line_.starts_with(kByteOrderMark)) line_.erase(0, kByteOrderMark.size());
+    const std::size_t nul = line_.find('\0');
+    // A NUL byte marks a file that is not text (or is damaged).
+    if (nul != std::string::npos) {
+        DeckLocation place = where(what);
+        place.found = "a NUL byte in column " + std::to_string(nul + 1);
+        throw Failure(FailureKind::Read, unit_, fileName_, place);
+    }
 }
 
 void RecordReader::readFormatted(const Layout& layout, std::span<const TextTarget> targets,
@@ -151,12 +192,13 @@ void RecordReader::readFree(std::span<const FreeItem> items, std::string_view wh
     std::size_t index = 0;
     bool expectingValue = true;  // no value since the start or the last comma
 
-    auto assign = [&](std::string_view token) {
+    // `written` is the whole value as the line holds it, repeat count and all.
+    auto assign = [&](std::string_view token, std::string_view written) {
         const FreeItem& item = items[index++];
         bool ok = item.kind == FreeItem::Kind::Integer
                       ? convertInteger(token, *static_cast<std::int32_t*>(item.target))
                       : convertReal(token, *static_cast<float*>(item.target));
-        if (!ok) fail(FailureKind::Conversion, what);
+        if (!ok) fail(FailureKind::Conversion, what, written);
     };
 
     while (index < items.size()) {
@@ -182,7 +224,7 @@ void RecordReader::readFree(std::span<const FreeItem> items, std::string_view wh
             expectingValue = false;
             std::size_t star = token.find('*');
             if (star == std::string_view::npos) {
-                assign(token);
+                assign(token, token);
                 continue;
             }
             std::string_view count = token.substr(0, star);
@@ -190,12 +232,12 @@ void RecordReader::readFree(std::span<const FreeItem> items, std::string_view wh
             std::int32_t repeat = 0;
             if (!allDigits(count) || !convertInteger(count, repeat) || repeat == 0 ||
                 value.find('*') != std::string_view::npos)
-                fail(FailureKind::Syntax, what);
+                fail(FailureKind::Syntax, what, token);
             for (std::int32_t r = 0; r < repeat && index < items.size(); ++r) {
                 if (value.empty()) {
                     ++index;  // r* alone: r null values
                 } else {
-                    assign(value);
+                    assign(value, token);
                 }
             }
         }

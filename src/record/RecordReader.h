@@ -1,5 +1,7 @@
 // Reads the records of one input file: formatted text records by a layout of
 // Aw, nX and / elements, and free-format (list-directed) numeric records.
+// Lines end in LF, CR LF or a lone CR; a UTF-8 byte-order mark at the start of
+// the file is skipped; a NUL byte in a line read ends the run.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,11 @@ class RecordReader {
     const std::string& fileName() const { return fileName_; }
 
     // The line read last and the record it belongs to, for a diagnostic.
-    DeckLocation where(std::string_view what) const;
+    DeckLocation where(std::string_view what) const { return where(lineNumber_, what); }
+    // A record read earlier, at line N.
+    static DeckLocation where(int line, std::string_view what) {
+        return {line, std::string(what), {}};
+    }
 
   private:
     std::istream* in_;
@@ -56,11 +62,20 @@ class RecordReader {
     std::string fileName_;
     std::string line_;
     int lineNumber_ = 0;
+    // What std::getline gave last, up to its LF; lines ended by a lone CR are
+    // taken from it one by one, from chunkPos_ on.
+    std::string chunk_;
+    std::size_t chunkPos_ = 0;
+    bool chunkPending_ = false;
 
-    // Reads the next record into line_; on the end of the file or a read
-    // error, ends the run.
+    // Reads the next line into line_; false at the end of the file.
+    bool readLine();
+    // Reads the next record into line_; on the end of the file, a read error
+    // or a line that is not text, ends the run.
     void nextRecord(std::string_view what);
-    [[noreturn]] void fail(FailureKind kind, std::string_view what) const;
+    // `text` (may be empty) is what was read, quoted in the diagnostic.
+    [[noreturn]] void fail(FailureKind kind, std::string_view what,
+                           std::string_view text = {}) const;
 };
 
 }  // namespace settle

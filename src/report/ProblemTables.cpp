@@ -14,39 +14,20 @@ namespace settle {
 
 namespace {
 
-// The source text as the thirty two-character fields of its record.
-std::array<Value, 31> compressibilityNumberAndSource(const Compressibility& c) {
-    std::string_view source = c.sourceText.view();
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<Value, 31>{Value(c.number), Value(source.substr(2 * I, 2))...};
-    }
-    (std::make_index_sequence<30>{});
-}
-
 void printCurve(RecordWriter& report, const Compressibility& c, const UnitLabels& labels) {
     report.write(R"(/, /, 6X, "     F              P", /, 6X, "    (%)          ", A3)"_layout,
                  {labels.pressureUnit});
-    for (int i = 0; i < c.pointCount; ++i) {
-        // The strain in percent is printed from the double product.
-        double strainPercent = static_cast<double>(c.strain[i]) * 100.0;
-        report.write("6X, F10.3, 4X, F10.3"_layout, {strainPercent, c.pressure[i]});
-    }
+    for (int i = 0; i < c.pointCount; ++i) report.write(kCurvePointRow, curvePointRow(c, i));
 }
 
 void printSlope(RecordWriter& report, const Compressibility& c) {
-    double v = static_cast<double>(c.slope) * 100.0;
-    if (v == 0.0) v = 0.0;  // a slope of zero, whatever its sign, reads 0.000
-    if (v >= 0.0) {
-        report.write(R"(13X, "THE SLOPE OF THE F(%)-LOG P CURVE IS ", F6.3, /)"_layout, {v});
-    } else {
-        report.write(R"(13X, "THE SLOPE OF THE F(%)-P CURVE IS ", F6.3, /)"_layout, {-v});
-    }
+    const SlopeRow row = slopeRow(c);
+    report.write(row.layout, {row.slopePercent});
 }
 
 void printCompressibility(RecordWriter& report, const Compressibility& c,
                           const UnitLabels& labels) {
-    report.write(R"(/, 6X, "SOIL COMPRESSIBILITY NO.", I3, /, 16X, 30A2, /)"_layout,
-                 compressibilityNumberAndSource(c));
+    report.write(kCompressibilityHeading, compressibilityHeadingValues(c));
     if (c.pointCount >= 2) {
         printCurve(report, c, labels);
     } else {
@@ -54,13 +35,50 @@ void printCompressibility(RecordWriter& report, const Compressibility& c,
     }
 }
 
-void printLoadedAreaRow(RecordWriter& report, const LoadedArea& a) {
-    report.write(
-        "6X, A4, 1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2"_layout,
-        {a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading, a.elevation});
+}  // namespace
+
+std::array<Value, 8> soilLayerRow(const Problem& problem, const LayerProfile& profile, int l) {
+    const SoilLayer& layer = problem.layers[l];
+    const LayerState& state = profile.layers[l];
+    const double initialStrainPercent = static_cast<double>(state.initialStrain) * 100.0;
+    return {layer.number,
+            state.centreDepth,
+            state.thickness,
+            layer.thicknessFactor,
+            layer.unitWeight,
+            layer.compressibilityNumber,
+            state.overburdenPressure,
+            initialStrainPercent};
 }
 
-}  // namespace
+std::array<Value, 31> compressibilityHeadingValues(const Compressibility& c) {
+    std::string_view source = c.sourceText.view();
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<Value, 31>{Value(c.number), Value(source.substr(2 * I, 2))...};
+    }
+    (std::make_index_sequence<30>{});
+}
+
+std::array<Value, 2> curvePointRow(const Compressibility& c, int point) {
+    // The strain in percent is printed from the double product.
+    const double strainPercent = static_cast<double>(c.strain[point]) * 100.0;
+    return {strainPercent, c.pressure[point]};
+}
+
+SlopeRow slopeRow(const Compressibility& c) {
+    double v = static_cast<double>(c.slope) * 100.0;
+    if (v == 0.0) v = 0.0;  // a slope of zero, whatever its sign, reads 0.000
+    if (v >= 0.0) return {kLogSlopeRow, v};
+    return {kLinearSlopeRow, -v};
+}
+
+std::array<Value, 4> settlementPointRow(const SettlementPoint& point) {
+    return {point.number, point.x, point.y, point.firstLayer};
+}
+
+std::array<Value, 9> loadedAreaRow(const LoadedArea& a) {
+    return {a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading, a.elevation};
+}
 
 void printProblemControlTable(RecordWriter& report, const Problem& problem) {
     const ControlParameters& control = problem.control;
@@ -68,8 +86,7 @@ void printProblemControlTable(RecordWriter& report, const Problem& problem) {
     printPageHeading(report, problem);
     report.write(R"(6X, "TABLE 1 - PROBLEM CONTROL PARAMETERS")"_layout, {});
     report.writeRecord("");
-    report.write(R"(11X, "COMPUTATION UNITS                   =", I4)"_layout,
-                 {control.unitSystem});
+    report.write(kUnitSystemRow, {control.unitSystem});
     report.write(R"(11X, "     1 = U.S. GRAVITATIONAL SYSTEM")"_layout, {});
     report.write(R"(11X, "     2 = S.I. ABSOLUTE SYSTEM")"_layout, {});
     report.write(R"(11X, "NUMBER OF SOIL LAYERS               =", I4)"_layout,
@@ -96,15 +113,8 @@ void printSoilLayerTable(RecordWriter& report, const Problem& problem,
         R"(7X, "NO.", 5X, A2, 8X, A2, 4X, "FACTOR ", A8, "  NO.", 4X, A3, 11X, "%")"_layout,
         {labels.lengthUnit, labels.lengthUnit, labels.weightUnit, labels.pressureUnit});
     report.writeRecord("");
-    for (int l = 0; l < problem.control.layerCount; ++l) {
-        const SoilLayer& layer = problem.layers[l];
-        const LayerState& state = profile.layers[l];
-        double initialStrainPercent = static_cast<double>(state.initialStrain) * 100.0;
-        report.write("7X, I2, F10.2, F10.2, F7.2, F10.2, I4, F10.3, 4X, F8.3"_layout,
-                     {layer.number, state.centreDepth, state.thickness, layer.thicknessFactor,
-                      layer.unitWeight, layer.compressibilityNumber, state.overburdenPressure,
-                      initialStrainPercent});
-    }
+    for (int l = 0; l < problem.control.layerCount; ++l)
+        report.write(kSoilLayerRow, soilLayerRow(problem, profile, l));
 }
 
 void printCompressibilityTable(RecordWriter& report, const Problem& problem) {
@@ -131,11 +141,8 @@ void printSettlementPointTable(RecordWriter& report, const Problem& problem) {
     report.write(R"(6X, "POINT   POINT COORDINATES   LAYER", /, )"
                  R"(6X, " NO,       X          Y      NO.*", /, 17X, A2, 9X, A2, /)"_layout,
                  {labels.lengthUnit, labels.lengthUnit});
-    for (int p = 0; p < problem.control.pointCount; ++p) {
-        const SettlementPoint& point = problem.points[p];
-        report.write("7X, I2, 3X, F8.2, 2X, F8.2, 5X, I2"_layout,
-                     {point.number, point.x, point.y, point.firstLayer});
-    }
+    for (int p = 0; p < problem.control.pointCount; ++p)
+        report.write(kSettlementPointRow, settlementPointRow(problem.points[p]));
     report.write(
         R"(/, 6X, "* NUMBER OF SOIL LAYER AT WHICH SETTLEMENT ", "COMPUTATION BEGINS")"_layout, {});
 }
@@ -166,7 +173,7 @@ void printLoadedAreaTable(RecordWriter& report, RecordWriter& results, const Pro
     report.writeRecord("");
     writeAreaSectionHeader(results, count);
     for (int k = 0; k < count; ++k) {
-        printLoadedAreaRow(report, problem.areas[k]);
+        report.write(kLoadedAreaRow, loadedAreaRow(problem.areas[k]));
         writeAreaRecords(results, problem.areas[k]);
     }
 }

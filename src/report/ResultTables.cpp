@@ -32,8 +32,7 @@ class BlockValues {
 void printPointHeading(RecordWriter& report, const Problem& problem, PointBlock block) {
     BlockValues numbers;
     for (int p = block.first; p < block.last; ++p) numbers.add(problem.points[p].number);
-    report.write(R"(/, 6X, "SETTLEMENT", /, 7X, "POINT NO.", 2X, 7(6X, I2))"_layout,
-                 numbers.span());
+    report.write(kPointHeading, numbers.span());
 }
 
 // Calls printPage(block, firstLayer, lastLayer) for every layer page of every
@@ -72,7 +71,7 @@ void printAverageStressTable(RecordWriter& report, const Problem& problem,
             for (int p = block.first; p < block.last; ++p) {
                 row.add(results.averageStressIncrease[p][l]);
             }
-            report.write("/, 8X, F7.2, 5X, 7F8.3"_layout, row.span());
+            report.write(kAverageStressRow, row.span());
         }
     };
     forEachPage(problem, printPage, [](PointBlock) {});
@@ -95,7 +94,7 @@ void printSettlementTable(RecordWriter& report, RecordWriter& resultsFile, const
             for (int p = block.first; p < block.last; ++p) {
                 row.add(results.layerSettlement[p][l]);
             }
-            report.write("/, 13X, I2, 5X, 7F8.3"_layout, row.span());
+            report.write(kLayerSettlementRow, row.span());
         }
     };
     // The total line stands on the block's last layer page (or alone, when
@@ -104,7 +103,7 @@ void printSettlementTable(RecordWriter& report, RecordWriter& resultsFile, const
         BlockValues totals;
         totals.add(labels.settlementTotalLabel);
         for (int p = block.first; p < block.last; ++p) totals.add(results.totalSettlement[p]);
-        report.write("/, 10X, A10, 7F8.3"_layout, totals.span());
+        report.write(kSettlementTotalRow, totals.span());
         for (int p = block.first; p < block.last; ++p) {
             writePointRecords(resultsFile, problem, results, p);
         }

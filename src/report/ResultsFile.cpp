@@ -8,11 +8,13 @@ void writeAreaSectionHeader(RecordWriter& results, int last) {
     results.writeFree({last});
 }
 
+std::array<Value, 8> areaDataRecord(const LoadedArea& a) {
+    return {a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading, a.elevation};
+}
+
 void writeAreaRecords(RecordWriter& results, const LoadedArea& area) {
     results.write("A4"_layout, {area.id.view()});
-    results.write("1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2"_layout,
-                  {area.shape, area.x, area.y, area.xLength, area.yLength, area.slope, area.loading,
-                   area.elevation});
+    results.write(kAreaDataRecord, areaDataRecord(area));
 }
 
 void writePointCount(RecordWriter& results, const Problem& problem) {

@@ -3,11 +3,20 @@
 // settlements, "END"), written in stretches as the report reaches them.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "input/Problem.h"
 #include "record/RecordWriter.h"
 #include "settlement/Settlement.h"
 
 namespace settle {
+
+// The data record of an area: the fields of its Table 5 row after the ID.
+inline constexpr const Layout& kAreaDataRecord =
+    "1X, I3, 2X, 2(F9.2), F7.2, F8.2, F7.3, 4X, F7.3, F8.2"_layout;
+// Shape, X, Y, XLEN, YLEN, slope, loading, level.
+std::array<Value, 8> areaDataRecord(const LoadedArea& area);
 
 // "LDS" and a free-format record with `last`, the position of the last area
 // on the Table 5 page being printed (0 when there are no areas with IDs).

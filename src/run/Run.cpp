@@ -7,6 +7,7 @@
 #include "report/ProblemTables.h"
 #include "report/ResultTables.h"
 #include "report/ResultsFile.h"
+#include "report/RunWarnings.h"
 
 namespace settle {
 
@@ -58,6 +59,7 @@ void runProblem(Run& run, RunStreams& files) {
     // Every value is computed before the first table is written, so that a
     // value that cannot be computed stops the run with no half-written table.
     computeResults(run, log);
+    writeRunWarnings(console, run.problem, run.profile, run.settlement);
     writeReport(run, report, results);
 }
 

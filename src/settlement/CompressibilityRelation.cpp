@@ -52,7 +52,7 @@ std::string undefinedCurveCause(const Compressibility& c, int compressibilityNum
            std::to_string(low + 1) + " and " + std::to_string(low + 2) + " of compressibility " +
            std::to_string(compressibilityNumber) + ", and the pressure " +
            diagnosticNumber(c.pressure[low]) + " of point " + std::to_string(low + 1) +
-           " is not positive for the F-log P interpolation";
+           deckLineText(c.pointDeckLine[low]) + " is not positive for the F-log P interpolation";
 }
 
 std::string diagnosticNumber(double value) {

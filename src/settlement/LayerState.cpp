@@ -11,16 +11,20 @@ namespace settle {
 
 namespace {
 
-[[noreturn]] void failLayer(int layer, const std::string& cause) {
-    throw Failure(FailureKind::Computation, "layer " + std::to_string(layer + 1) + ": " + cause);
+// Names the layer and its deck line.
+[[noreturn]] void failLayer(const Problem& problem, int layer, const std::string& cause) {
+    throw Failure(FailureKind::Computation, "layer " + std::to_string(layer + 1) +
+                                                deckLineText(problem.layers[layer].deckLine) +
+                                                ": " + cause);
 }
 
 // Stores a layer quantity, refusing one beyond the single-precision range.
-float storeLayerValue(double value, int layer, const char* what) {
+float storeLayerValue(const Problem& problem, double value, int layer, const char* what) {
     const float stored = toStored(value);
     if (!std::isfinite(stored))
-        failLayer(layer, std::string(what) + " " + diagnosticNumber(value) +
-                             " is beyond the single-precision range");
+        failLayer(problem, layer,
+                  std::string(what) + " " + diagnosticNumber(value) +
+                      " is beyond the single-precision range");
     return stored;
 }
 
@@ -31,7 +35,7 @@ void computeGeometry(const Problem& problem, LayerProfile& profile) {
         const double bottom = problem.boundaryDepths[l + 1];
         LayerState& state = profile.layers[l];
         state.centreDepth = toStored((top + bottom) * 0.5);
-        state.thickness = storeLayerValue(bottom - top, l, "thickness");
+        state.thickness = storeLayerValue(problem, bottom - top, l, "thickness");
         profile.sampleDepth[topSample(l)] = problem.boundaryDepths[l];
         profile.sampleDepth[centreSample(l)] = state.centreDepth;
     }
@@ -50,7 +54,7 @@ void computeOverburdenPressure(const Problem& problem, LayerProfile& profile) {
         const double halfLayer =
             gravityFactor * problem.layers[l].unitWeight * state.thickness * 0.5 / 1000.0;
         state.overburdenPressure =
-            storeLayerValue(pressureAtTop + halfLayer, l, "overburden pressure");
+            storeLayerValue(problem, pressureAtTop + halfLayer, l, "overburden pressure");
         pressureAtTop = (pressureAtTop + halfLayer) + halfLayer;
     }
 }
@@ -65,8 +69,9 @@ void computeInitialStrain(const Problem& problem, LayerProfile& profile) {
         }
         const CurveReading reading = readCurve(c, state.overburdenPressure);
         if (!reading.defined())
-            failLayer(l, undefinedCurveCause(c, problem.layers[l].compressibilityNumber, reading,
-                                             "overburden pressure", state.overburdenPressure));
+            failLayer(problem, l,
+                      undefinedCurveCause(c, problem.layers[l].compressibilityNumber, reading,
+                                          "overburden pressure", state.overburdenPressure));
         state.initialStrain = toStored(reading.strain);
     }
 }

@@ -18,17 +18,20 @@ int firstLayerIndex(const SettlementPoint& point) {
     return std::max(point.firstLayer - 1, 0);
 }
 
-// Names the settlement point (1-based position in the deck) and the layer.
-[[noreturn]] void failAt(int point, int layer, const std::string& cause) {
+// Names the settlement point (1-based position in the deck) and the layer,
+// each with its deck line.
+[[noreturn]] void failAt(const Problem& problem, int point, int layer, const std::string& cause) {
     throw Failure(FailureKind::Computation, "settlement point " + std::to_string(point + 1) +
-                                                ", layer " + std::to_string(layer + 1) + ": " +
-                                                cause);
+                                                deckLineText(problem.points[point].deckLine) +
+                                                ", layer " + std::to_string(layer + 1) +
+                                                deckLineText(problem.layers[layer].deckLine) +
+                                                ": " + cause);
 }
 
-float storeResult(double value, int point, int layer, const char* what) {
+float storeResult(const Problem& problem, double value, int point, int layer, const char* what) {
     const float stored = toStored(value);
     if (!std::isfinite(stored))
-        failAt(point, layer,
+        failAt(problem, point, layer,
                std::string(what) + " " + diagnosticNumber(value) +
                    " is beyond the single-precision range");
     return stored;
@@ -51,14 +54,14 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
         case CompressibilityForm::Curve: {
             const CurveReading reading = readCurve(c, finalPressure);
             if (!reading.defined())
-                failAt(point, layer,
+                failAt(problem, point, layer,
                        undefinedCurveCause(c, problem.layers[layer].compressibilityNumber, reading,
                                            "final pressure", finalPressure));
             const double initialStrain = state.initialStrain;
             // A soil already compressed to nothing (or beyond) at its
             // overburden pressure leaves the division by 1 - F0 undefined.
             if (!(initialStrain < 1.0))
-                failAt(point, layer,
+                failAt(problem, point, layer,
                        "initial strain " + diagnosticNumber(100.0 * initialStrain) +
                            " % at overburden pressure " + diagnosticNumber(initialPressure) +
                            " is not below 100 %");
@@ -67,11 +70,11 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
         }
         case CompressibilityForm::LogSlope:
             if (!(initialPressure > 0.0))
-                failAt(point, layer,
+                failAt(problem, point, layer,
                        "overburden pressure " + diagnosticNumber(initialPressure) +
                            " is not positive for the F-log P slope");
             if (!(finalPressure > 0.0))
-                failAt(point, layer,
+                failAt(problem, point, layer,
                        "final pressure " + diagnosticNumber(finalPressure) +
                            " is not positive for the F-log P slope");
             return std::log10(finalPressure / initialPressure) * (slope * effectiveThickness) *
@@ -95,7 +98,7 @@ void computeAverageStressIncrease(const Problem& problem, const StressIncreases&
             const double top = stress[topSample(l)];
             const double centre = stress[centreSample(l)];
             const double bottom = stress[bottomSample(l)];
-            averages[l] = storeResult((((4.0 * centre) + top) + bottom) / 6.0, p, l,
+            averages[l] = storeResult(problem, (((4.0 * centre) + top) + bottom) / 6.0, p, l,
                                       "average stress increase");
         }
     }
@@ -109,13 +112,15 @@ void computeSettlements(const Problem& problem, const LayerProfile& profile,
         float total = 0.0f;
         for (int l = firstLayerIndex(problem.points[p]); l < problem.control.layerCount; ++l) {
             const float settlement =
-                storeResult(layerCompression(problem, profile.layers[l], p, l,
+                storeResult(problem,
+                            layerCompression(problem, profile.layers[l], p, l,
                                              results.averageStressIncrease[p][l]),
                             p, l, "layer settlement");
             results.layerSettlement[p][l] = settlement;
             // The running total is held in single precision, rounded after
             // every addition.
-            total = storeResult(static_cast<double>(total) + settlement, p, l, "total settlement");
+            total = storeResult(problem, static_cast<double>(total) + settlement, p, l,
+                                "total settlement");
         }
         results.totalSettlement[p] = total;
     }

@@ -3,10 +3,14 @@
 // every output file empty, or gives the same outputs as the clean deck.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "report/AreaErrorListing.h"
+#include "run/Run.h"
 
 namespace settle {
 namespace {
@@ -58,9 +62,24 @@ std::string lastLine(const std::string& console) {
     return start == std::string::npos ? body : body.substr(start + 2);
 }
 
+// The base deck with each (line, replacement) applied, lines counted from 1.
+using Replacements = std::vector<std::pair<int, std::string>>;
+
+std::string withLines(const Replacements& replacements) {
+    std::string text;
+    for (std::size_t i = 0; i < kBaseDeck.size(); ++i) {
+        std::string line = kBaseDeck[i].first;
+        for (const auto& [number, replacement] : replacements)
+            if (static_cast<int>(i) + 1 == number) line = replacement;
+        text += line + "\n";
+    }
+    return text;
+}
+
 struct Outcome {
     int status;
     std::string console, report, results, log;
+    bool deckUnchanged;
 };
 
 Outcome runDeck(const std::string& deck) {
@@ -73,6 +92,7 @@ Outcome runDeck(const std::string& deck) {
     o.report = r.read("report.txt");
     o.results = r.read("results.dat");
     o.log = r.read("log.txt");
+    o.deckUnchanged = r.read("deck.dat") == deck;
     return o;
 }
 
@@ -82,6 +102,7 @@ void expectFatal(const Outcome& o, const std::string& diagnostic) {
     EXPECT_EQ(o.report, "");
     EXPECT_EQ(o.results, "");
     EXPECT_EQ(o.log, "");
+    EXPECT_TRUE(o.deckUnchanged);
 }
 
 TEST(BadDeckTest, EveryRecordCutShortInTurn) {
@@ -110,26 +131,27 @@ TEST_P(BadFieldTest, EndsWithDiagnostic) {
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, BadFieldTest,
     ::testing::Values(
-        BadField{"lettersInInteger", 4, "2 2 two 1",
-                 "severe (64): input conversion error, unit 5, file deck.dat (line 4, counts)"},
+        BadField{
+            "lettersInInteger", 4, "2 2 two 1",
+            "severe (64): input conversion error, unit 5, file deck.dat (line 4, counts: \"two\")"},
         BadField{"lettersInReal", 5, "1 10.0 12O.0 1 1.0",
                  "severe (64): input conversion error, unit 5, file deck.dat (line 5, soil "
-                 "layer 1)"},
+                 "layer 1: \"12O.0\")"},
         BadField{"lettersInCurvePoint", 12, "1.0 l.0",
                  "severe (64): input conversion error, unit 5, file deck.dat (line 12, "
-                 "compressibility 2 curve point 1)"},
+                 "compressibility 2 curve point 1: \"l.0\")"},
         BadField{"pointInInteger", 14, "1.0 0.0 0.0 1",
                  "severe (64): input conversion error, unit 5, file deck.dat (line 14, "
-                 "settlement point 1)"},
+                 "settlement point 1: \"1.0\")"},
         BadField{"overflowingReal", 17, "1 0.0 0.0 4.0 4.0 0.0 1e39 0.0",
                  "severe (64): input conversion error, unit 5, file deck.dat (line 17, loaded "
-                 "area 1 data)"},
+                 "area 1 data: \"1e39\")"},
         BadField{"negativeOverflowingReal", 20, "0 -1e39 0.0 4.0 4.0 0.0 0.0 2.0 50.0",
                  "severe (64): input conversion error, unit 5, file deck.dat (line 20, spread "
-                 "area 1)"},
+                 "area 1: \"-1e39\")"},
         BadField{"malformedRepeat", 3, "0*1",
                  "severe (59): list-directed I/O syntax error, unit 5, file deck.dat (line 3, "
-                 "unit system)"},
+                 "unit system: \"0*1\")"},
         BadField{"layersAboveCapacity", 4, "26 2 2 1",
                  "severe (601): 26 soil layers exceed the limit of 25, unit 5, file deck.dat "
                  "(line 4, counts)"},
@@ -160,11 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         // -5 x 0.07161 (m = n = 0.2) plus 50 x 0.00694 (1/144). The average
         // -0.958308 leaves a final pressure of -0.358308 KSF.
         BadField{"finalPressureBelowZeroForLogSlope", 17, "1 0.0 0.0 4.0 4.0 0.0 -5.0 0.0",
-                 "severe (602): settlement point 1, layer 1: final pressure -0.358308 is not "
-                 "positive for the F-log P slope"},
-        BadField{"circleOfNegativeDiameter", 17, "2 0.0 0.0 -4.0 4.0 0.0 5.0 0.0",
-                 "severe (602): area 1 (A1  ): a circle of negative diameter at settlement "
-                 "point 1"},
+                 "severe (602): settlement point 1 (line 14), layer 1 (line 5): final pressure "
+                 "-0.358308 is not positive for the F-log P slope"},
         BadField{"curveOfFortyNinePoints", 10, "2 49",
                  "severe (601): compressibility 2 has 49 curve points, more than the limit of "
                  "48, unit 5, file deck.dat (line 11, compressibility 2 head)"}),
@@ -211,6 +230,8 @@ std::string tabsAndBlankLines() {
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, DeckVariantTest,
     ::testing::Values(Variant{"crlfLineEnds", baseDeck(kBaseDeck.size(), "\r\n")},
+                      Variant{"crOnlyLineEnds", baseDeck(kBaseDeck.size(), "\r")},
+                      Variant{"utf8ByteOrderMark", "\xEF\xBB\xBF" + baseDeck()},
                       Variant{"noFinalLineEnd", baseDeck().substr(0, baseDeck().size() - 1)},
                       Variant{"tabsAndBlankLines", tabsAndBlankLines()},
                       Variant{"longLines",
@@ -231,8 +252,262 @@ TEST(BadDeckTest, MissingTitleMisreadsTheNextRecords) {
     std::string deck;
     for (std::size_t i = 2; i < kBaseDeck.size(); ++i) deck += kBaseDeck[i].first + "\n";
     expectFatal(runDeck(deck),
-                "severe (64): input conversion error, unit 5, file deck.dat (line 4, counts)");
+                "severe (64): input conversion error, unit 5, file deck.dat (line 4, counts: "
+                "\"20.0\")");
 }
+
+// Deck values that can only be mistakes end the run with a located
+// diagnostic naming the value as written, before any output is written.
+struct Mistake {
+    const char* name;
+    Replacements lines;
+    const char* diagnostic;
+};
+
+class MistakenValueTest : public ::testing::TestWithParam<Mistake> {};
+
+TEST_P(MistakenValueTest, EndsRunBeforeAnyOutput) {
+    expectFatal(runDeck(withLines(GetParam().lines)), GetParam().diagnostic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, MistakenValueTest,
+    ::testing::Values(
+        Mistake{"layerBottomAboveItsTop",
+                {{6, "2 5.0 110.0 2 1.0"}},
+                "severe (601): soil layer 2 ends at depth 5, above its top at depth 10, unit 5, "
+                "file deck.dat (line 6, soil layer 2)"},
+        Mistake{"firstLayerBottomAboveSurface",
+                {{5, "1 -1.0 120.0 1 1.0"}},
+                "severe (601): soil layer 1 ends at depth -1, above its top at depth 0, unit 5, "
+                "file deck.dat (line 5, soil layer 1)"},
+        Mistake{"negativeUnitWeight",
+                {{5, "1 10.0 -120.0 1 1.0"}},
+                "severe (601): soil layer 1 has a negative unit weight -120, unit 5, file "
+                "deck.dat (line 5, soil layer 1)"},
+        // In S.I. units the weight is stored as a density; the diagnostic
+        // quotes it as written.
+        Mistake{"negativeUnitWeightSI",
+                {{3, "2"}, {6, "2 20.0 -18.5 2 1.0"}},
+                "severe (601): soil layer 2 has a negative unit weight -18.5, unit 5, file "
+                "deck.dat (line 6, soil layer 2)"},
+        Mistake{"negativeThicknessFactor",
+                {{6, "2 20.0 110.0 2 -5.0"}},
+                "severe (601): soil layer 2 has a negative thickness factor -5, unit 5, file "
+                "deck.dat (line 6, soil layer 2)"},
+        Mistake{"curvePressureDecreasing",
+                {{13, "3.0 0.5"}},
+                "severe (601): compressibility 2 curve point 2 has pressure 0.5, below the "
+                "pressure 1 of point 1, unit 5, file deck.dat (line 13, compressibility 2 curve "
+                "point 2)"},
+        Mistake{"rectangleOfNegativeXlen",
+                {{17, "1 0.0 0.0 -4.0 4.0 0.0 2.0 0.0"}},
+                "severe (601): loaded area 1 (A1  ) has a negative side XLEN -4, unit 5, file "
+                "deck.dat (line 17, loaded area 1 data)"},
+        Mistake{"rectangleOfNegativeYlen",
+                {{17, "1 0.0 0.0 4.0 -0.5 0.0 2.0 0.0"}},
+                "severe (601): loaded area 1 (A1  ) has a negative side YLEN -0.5, unit 5, file "
+                "deck.dat (line 17, loaded area 1 data)"},
+        Mistake{"circleOfNegativeDiameter",
+                {{17, "2 0.0 0.0 -4.0 4.0 0.0 5.0 0.0"}},
+                "severe (601): loaded area 1 (A1  ) has a negative diameter XLEN -4, unit 5, "
+                "file deck.dat (line 17, loaded area 1 data)"},
+        Mistake{"spreadAreaOfNegativeSide",
+                {{20, "0 0.0 0.0 4.0 -4.0 0.0 0.0 2.0 50.0"}},
+                "severe (601): spread area 1 has a negative side YLEN -4, unit 5, file deck.dat "
+                "(line 20, spread area 1)"},
+        Mistake{"spreadMethodZero",
+                {{19, "0"}},
+                "severe (601): spread method 0 is outside 1 to 3, unit 5, file deck.dat (line "
+                "19, spread method)"},
+        Mistake{"spreadMethodFour",
+                {{19, "4"}},
+                "severe (601): spread method 4 is outside 1 to 3, unit 5, file deck.dat (line "
+                "19, spread method)"},
+        Mistake{"spreadMethodNegative",
+                {{19, "-1"}},
+                "severe (601): spread method -1 is outside 1 to 3, unit 5, file deck.dat (line "
+                "19, spread method)"},
+        // Of several mistakes, the first in the deck is named.
+        Mistake{"firstOfTwoMistakes",
+                {{6, "2 5.0 110.0 2 1.0"}, {13, "3.0 0.5"}},
+                "severe (601): soil layer 2 ends at depth 5, above its top at depth 10, unit 5, "
+                "file deck.dat (line 6, soil layer 2)"},
+        // A value that cannot be computed names the deck lines of the layer
+        // and of the curve point concerned. Layer 2's overburden pressure
+        // (10 x 120 + 5 x 110) / 1000 = 1.75 falls after a point at pressure 0.
+        Mistake{"curveFromZeroPressure",
+                {{12, "1.0 0.0"}},
+                "severe (602): layer 2 (line 6): overburden pressure 1.75 falls between curve "
+                "points 1 and 2 of compressibility 2, and the pressure 0 of point 1 (line 12) is "
+                "not positive for the F-log P interpolation"},
+        Mistake{"nulInNumericRecord",
+                {{9, std::string("0.5\0", 4)}},
+                "severe (39): error during read, unit 5, file deck.dat (line 9, compressibility "
+                "1 slope: a NUL byte in column 4)"},
+        Mistake{"nulInTitle",
+                {{2, std::string("SECOND\0TITLE", 12)}},
+                "severe (39): error during read, unit 5, file deck.dat (line 2, title: a NUL "
+                "byte in column 7)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Values next to the mistakes that stay legal, and decks whose loaded areas
+// fail their checks: these get their listing, whatever else is wrong.
+struct Kept {
+    const char* name;
+    Replacements lines;
+    const char* reportHolds;
+};
+
+class KeptValueTest : public ::testing::TestWithParam<Kept> {};
+
+TEST_P(KeptValueTest, RunEndsOrderly) {
+    const Outcome o = runDeck(withLines(GetParam().lines));
+    EXPECT_EQ(o.status, 0) << o.console;
+    EXPECT_EQ(o.console.find("severe"), std::string::npos) << o.console;
+    EXPECT_NE(o.report.find(GetParam().reportHolds), std::string::npos) << o.report;
+    EXPECT_TRUE(o.deckUnchanged);
+}
+
+constexpr const char* kTable7 = "TABLE 7 - COMPUTED SETTLEMENT IN INCHES";
+constexpr const char* kShapeListing =
+    "\r\n\r\n\r\n\r\n            THE SHAPE IS INCORRECT FOR THESE LOADED AREAS:\r\n\r\n"
+    "          A1    \r\n1\r\n";
+constexpr const char* kLevelListing =
+    "\r\n\r\n\r\n\r\n            THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;\r\n\r\n"
+    "          A1    \r\n1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, KeptValueTest,
+    ::testing::Values(Kept{"layerOfNoThickness", {{6, "2 10.0 110.0 2 1.0"}}, kTable7},
+                      Kept{"curveOfEqualPressures", {{12, "1.0 10.0"}}, kTable7},
+                      Kept{"areaOfNoSize", {{17, "1 0.0 0.0 0.0 0.0 0.0 2.0 0.0"}}, kTable7},
+                      Kept{"circleIgnoresYlen", {{17, "2 0.0 0.0 4.0 -4.0 0.0 2.0 0.0"}}, kTable7},
+                      Kept{"negativeZeroWeight", {{6, "2 20.0 -0.0 2 1.0"}}, kTable7},
+                      Kept{"spreadMethodZeroWithoutSpreadAreas", {{18, "0"}, {19, "0"}}, kTable7},
+                      Kept{"badShapeListedBeforeNegativeSide",
+                           {{17, "5 0.0 0.0 -4.0 4.0 0.0 2.0 0.0"}},
+                           kShapeListing},
+                      Kept{"offBoundaryListedBeforeBadLayers",
+                           {{5, "1 10.0 -120.0 1 -1.0"},
+                            {6, "2 5.0 110.0 2 1.0"},
+                            {17, "1 0.0 0.0 4.0 4.0 0.0 2.0 3.0"}},
+                           kLevelListing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The console lines of a run that begin with "warning: ".
+std::vector<std::string> warningLines(const std::string& console) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = console.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        const std::string line = console.substr(start, end - start);
+        if (line.starts_with("warning: ")) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The run of the library's three phases, without the warnings: the outputs
+// and the console the program would give if it wrote none.
+Outcome runWithoutWarnings(const std::string& deck) {
+    std::istringstream in(deck);
+    std::ostringstream console, report, results, log;
+    RecordReader reader(in, kDeckUnit, "deck.dat");
+    RecordWriter consoleWriter(console, kConsoleUnit, "console");
+    RecordWriter reportWriter(report, kReportUnit, "report.txt");
+    RecordWriter resultsWriter(results, kResultsUnit, "results.dat");
+    RecordWriter logWriter(log, kLogUnit, "log.txt");
+    consoleWriter.write(R"(10X, "EXECUTION IN PROGRESS", /)"_layout, {});
+    auto run = std::make_unique<Run>();
+    if (readProblem(*run, reader, consoleWriter)) {
+        computeResults(*run, logWriter);
+        writeReport(*run, reportWriter, resultsWriter);
+    } else {
+        writeAreaErrorListing(reportWriter, run->problem);
+    }
+    return {0, console.str(), report.str(), results.str(), log.str(), true};
+}
+
+// Values that are legal but usually wrong: each warning line once, after the
+// echo, and every output byte for byte as without the warnings.
+struct Warned {
+    const char* name;
+    Replacements lines;
+    std::vector<std::string> warnings;
+};
+
+class WarningTest : public ::testing::TestWithParam<Warned> {};
+
+TEST_P(WarningTest, WarnsOnceAndChangesNoOutput) {
+    const std::string deck = withLines(GetParam().lines);
+    const Outcome o = runDeck(deck);
+    const Outcome quiet = runWithoutWarnings(deck);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(warningLines(o.console), GetParam().warnings);
+    std::string warnings;
+    for (const std::string& w : GetParam().warnings) warnings += w + "\r\n";
+    EXPECT_EQ(o.console, quiet.console + warnings);
+    EXPECT_EQ(o.report, quiet.report);
+    EXPECT_EQ(o.results, quiet.results);
+    EXPECT_EQ(o.log, quiet.log);
+    EXPECT_TRUE(o.deckUnchanged);
+}
+
+constexpr const char* kHeldStrain =
+    ": the strain there is taken as at that curve point, so the settlement may be under- or "
+    "overestimated";
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, WarningTest,
+    ::testing::Values(
+        Warned{"baseDeckHasNone", {}, {}},
+        Warned{"firstLayerBeyondLastLayer",
+               {{15, "2 5.0 0.0 3"}},
+               {"warning: settlement point 2 (line 15) begins at layer 3, below the last layer 2: "
+                "its settlement is 0"}},
+        // Layer 2's overburden pressure is (10 x 120 + 5 x 110) / 1000 = 1.75;
+        // the 2 KSF square and the 50 kip spread area add less than 1 at
+        // 10 ft and deeper (0.07161 x 2 + 50 / 12^2), so no point gets to 5.
+        Warned{"pressuresBelowFirstCurvePoint",
+               {{12, "1.0 5.0"}},
+               {std::string("warning: compressibility 2 (line 10): pressures down to 1.75 KSF, "
+                            "below its first curve point at 5 KSF, in layer 2 under settlement "
+                            "points 1, 2") +
+                kHeldStrain}},
+        // Only a slight unloading: no pressure is higher than the overburden
+        // pressure 1.75, and every one stays above 1.5.
+        Warned{"pressuresAboveLastCurvePoint",
+               {{12, "1.0 0.5"},
+                {13, "3.0 1.5"},
+                {17, "1 0.0 0.0 4.0 4.0 0.0 -0.01 0.0"},
+                {20, "0 0.0 0.0 4.0 4.0 0.0 0.0 2.0 0.0"}},
+               {std::string("warning: compressibility 2 (line 10): pressures up to 1.75 KSF, "
+                            "above its last curve point at 1.5 KSF, in layer 2 under settlement "
+                            "points 1, 2") +
+                kHeldStrain}},
+        // Table 4 prints X and Y as F8.2 (at most 99999.99), Table 5 and the
+        // results data file as F9.2 (at most 999999.99).
+        Warned{"siteCoordinates",
+               {{15, "2 512340.0 6120455.5 2"}, {17, "1 512340.0 6120455.5 4.0 4.0 0.0 2.0 0.0"}},
+               {"warning: coordinates up to 6120455.5 (settlement point 2, area 1) are too large "
+                "for single precision to keep distances to 0.001: move the origin of the "
+                "coordinates near the site",
+                "warning: Table 4, settlement point 2: X 512340, Y 6120455.5 print as asterisks",
+                "warning: Table 5 and the results data file, loaded area 1 (A1  ): Y-COORD "
+                "6120455.5 prints as asterisks"}},
+        Warned{"coordinateAtCoarseLimit",
+               {{15, "2 5.0 -8192.0 2"}},
+               {"warning: coordinates up to 8192 (settlement point 2) are too large for single "
+                "precision to keep distances to 0.001: move the origin of the coordinates near "
+                "the site"}},
+        Warned{"coordinateBelowCoarseLimit", {{15, "2 -8191.99 0.0 2"}}, {}},
+        // LOADING is F7.3 (at most 999.999); the area stands 1000 ft away from
+        // the points, so it adds no stress there.
+        Warned{"loadThatOverflowsItsField",
+               {{17, "1 1000.0 0.0 4.0 4.0 0.0 1000.0 0.0"}},
+               {"warning: Table 5 and the results data file, loaded area 1 (A1  ): LOADING 1000 "
+                "prints as asterisks"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace settle

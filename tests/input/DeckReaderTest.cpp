@@ -78,7 +78,7 @@ TEST(DeckReaderTest, EchoShowsAllBoundaryDepthsAfterEachLayer) {
     EXPECT_EQ(r.console.substr(0, firstEcho.size()), firstEcho);
 }
 
-TEST(DeckReaderTest, SiWeightStoredAsDensity) {
+TEST(DeckReaderTest, SiWeightStoredAsDensityAndKeptAsWritten) {
     std::string text = "T1\nT2\n2\n1 1 0 0\n1 2.0 18.0 1 1.0\n" + std::string(kSlope);
     Reading r = read(text);
     // 18.0 kN/m3 times the float 101.972, rounded to float.
@@ -86,6 +86,28 @@ TEST(DeckReaderTest, SiWeightStoredAsDensity) {
     EXPECT_EQ(r.problem->layers[0].unitWeight, expected);
     EXPECT_NEAR(expected, 1835.496f, 0.001f);
     EXPECT_NE(r.console.find("   1835.496    "), std::string::npos);
+    EXPECT_EQ(r.problem->layers[0].unitWeightAsRead, 18.0f);  // for diagnostics
+}
+
+// Diagnostics name the deck line of a record: the line on which it ends.
+TEST(DeckReaderTest, RemembersTheLineOfEveryRecord) {
+    Reading r = read(deck("1 1 1 1",
+                          "1 10.0\n120.0 1 1.0\n"                         // lines 5 and 6
+                          "1 2\nCLAY\n1.0 1.0\n\n3.0 10.0\n"              // 7 to 11
+                          "1 0.0 0.0 1\n"                                 // 12
+                          "A1\n1 0.0 0.0 4.0 4.0 0.0 2.0 0.0\n"           // 13 and 14
+                          "1\n1\n0 0.0 0.0 4.0 4.0 0.0 0.0 2.0 50.0\n"),  // 15 to 17
+                     true);
+    const Problem& p = *r.problem;
+    EXPECT_EQ(p.layers[0].deckLine, 6);
+    EXPECT_EQ(p.compressibilities[0].deckLine, 7);
+    EXPECT_EQ(p.compressibilities[0].pointDeckLine[0], 9);
+    EXPECT_EQ(p.compressibilities[0].pointDeckLine[1], 11);
+    EXPECT_EQ(p.points[0].deckLine, 12);
+    EXPECT_EQ(p.areas[0].deckLine, 14);
+    EXPECT_EQ(p.areas[1].deckLine, 17);
+    EXPECT_EQ(diagnosticAreaName(p, 0), "area 1 (A1  ) (line 14)");
+    EXPECT_EQ(diagnosticAreaName(p, 1), "area 2 (line 17)");
 }
 
 TEST(DeckReaderTest, CompressibilityForms) {

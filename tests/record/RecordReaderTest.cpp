@@ -67,6 +67,7 @@ struct BadCase {
     const char* input;
     FailureKind kind;
     int line;
+    const char* read;  // the text the diagnostic quotes; "" for none
 };
 
 class FreeReadErrorTest : public ::testing::TestWithParam<BadCase> {};
@@ -84,7 +85,9 @@ TEST_P(FreeReadErrorTest, EndsRunWithDiagnostic) {
     } catch (const Failure& e) {
         EXPECT_EQ(e.kind(), t.kind);
         EXPECT_EQ(e.unit(), 5);
-        std::string where = " (line " + std::to_string(t.line) + ", soil layer 3)";
+        std::string where = " (line " + std::to_string(t.line) + ", soil layer 3";
+        if (*t.read != '\0') where += std::string(": \"") + t.read + "\"";
+        where += ")";
         EXPECT_NE(e.diagnostic().find(", unit 5, file deck.dat" + where), std::string::npos)
             << e.diagnostic();
     }
@@ -92,22 +95,27 @@ TEST_P(FreeReadErrorTest, EndsRunWithDiagnostic) {
 
 INSTANTIATE_TEST_SUITE_P(
     FreeFormat, FreeReadErrorTest,
-    ::testing::Values(BadCase{"emptyFile", "", FailureKind::EndOfFile, 1},
-                      BadCase{"shortRecord", "1\n\n", FailureKind::EndOfFile, 3},
-                      BadCase{"lettersInInteger", "1a 2.0\n", FailureKind::Conversion, 1},
-                      BadCase{"lettersInReal", "1 abc\n", FailureKind::Conversion, 1},
-                      BadCase{"pointInInteger", "1.0 2.0\n", FailureKind::Conversion, 1},
-                      BadCase{"exponentInInteger", "1e2 2.0\n", FailureKind::Conversion, 1},
-                      BadCase{"integerOverflow", "3000000000 2.0\n", FailureKind::Conversion, 1},
-                      BadCase{"realOverflow", "1\n1e39\n", FailureKind::Conversion, 2},
-                      BadCase{"negativeRealOverflow", "1 -1e39\n", FailureKind::Conversion, 1},
-                      BadCase{"infinityText", "1 inf\n", FailureKind::Conversion, 1},
-                      BadCase{"nanText", "1 nan\n", FailureKind::Conversion, 1},
-                      BadCase{"bareSign", "1 -\n", FailureKind::Conversion, 1},
-                      BadCase{"exponentWithoutDigits", "1 2.0E\n", FailureKind::Conversion, 1},
-                      BadCase{"zeroRepeat", "0*1 2.0\n", FailureKind::Syntax, 1},
-                      BadCase{"starWithoutCount", "*1 2.0\n", FailureKind::Syntax, 1},
-                      BadCase{"doubleStar", "2*3*4\n", FailureKind::Syntax, 1}),
+    ::testing::Values(
+        BadCase{"emptyFile", "", FailureKind::EndOfFile, 1, ""},
+        BadCase{"shortRecord", "1\n\n", FailureKind::EndOfFile, 3, ""},
+        BadCase{"lettersInInteger", "1a 2.0\n", FailureKind::Conversion, 1, "1a"},
+        BadCase{"lettersInReal", "1 abc\n", FailureKind::Conversion, 1, "abc"},
+        BadCase{"pointInInteger", "1.0 2.0\n", FailureKind::Conversion, 1, "1.0"},
+        BadCase{"exponentInInteger", "1e2 2.0\n", FailureKind::Conversion, 1, "1e2"},
+        BadCase{"integerOverflow", "3000000000 2.0\n", FailureKind::Conversion, 1, "3000000000"},
+        BadCase{"realOverflow", "1\n1e39\n", FailureKind::Conversion, 2, "1e39"},
+        BadCase{"negativeRealOverflow", "1 -1e39\n", FailureKind::Conversion, 1, "-1e39"},
+        BadCase{"infinityText", "1 inf\n", FailureKind::Conversion, 1, "inf"},
+        BadCase{"nanText", "1 nan\n", FailureKind::Conversion, 1, "nan"},
+        BadCase{"bareSign", "1 -\n", FailureKind::Conversion, 1, "-"},
+        BadCase{"exponentWithoutDigits", "1 2.0E\n", FailureKind::Conversion, 1, "2.0E"},
+        // A repeated value is quoted with its count.
+        BadCase{"repeatedBadValue", "2*x\n", FailureKind::Conversion, 1, "2*x"},
+        BadCase{"longTextCut", "1 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n",
+                FailureKind::Conversion, 1, "abcdefghijklmnopqrstuvwxyzabcdefghijklmn..."},
+        BadCase{"zeroRepeat", "0*1 2.0\n", FailureKind::Syntax, 1, "0*1"},
+        BadCase{"starWithoutCount", "*1 2.0\n", FailureKind::Syntax, 1, "*1"},
+        BadCase{"doubleStar", "2*3*4\n", FailureKind::Syntax, 1, "2*3*4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordReaderTest, DiagnosticNamesMessageUnitFileAndPlace) {
@@ -155,6 +163,77 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"crBeforeLfDropped", "A4", "AB\r\n", 4, "AB  "},
                       TextCase{"emptyLine", "A4", "\n", 4, "    "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Three text records read one after the other, whatever ends their lines.
+struct LineEndCase {
+    const char* name;
+    std::string input;
+    const char* first;
+    const char* second;
+    const char* third;
+};
+
+class LineEndTest : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(LineEndTest, ReadsOneRecordPerLine) {
+    const LineEndCase& t = GetParam();
+    std::istringstream in(t.input);
+    RecordReader r(in, 5, "deck.dat");
+    for (const char* expected : {t.first, t.second, t.third}) {
+        std::string text(6, '?');
+        TextTarget target{text.data(), 6};
+        r.readFormatted("A6"_layout, std::span<const TextTarget>(&target, 1), "");
+        EXPECT_EQ(text, expected);
+    }
+    EXPECT_EQ(r.lineNumber(), 3);
+    std::int32_t more = 0;
+    EXPECT_THROW(r.readFree({FreeItem::integer(more)}, ""), Failure);  // nothing after
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatted, LineEndTest,
+    ::testing::Values(
+        LineEndCase{"lf", "ONE\nTWO\nTHREE\n", "ONE   ", "TWO   ", "THREE "},
+        LineEndCase{"crlf", "ONE\r\nTWO\r\nTHREE\r\n", "ONE   ", "TWO   ", "THREE "},
+        LineEndCase{"crOnly", "ONE\rTWO\rTHREE\r", "ONE   ", "TWO   ", "THREE "},
+        LineEndCase{"crOnlyNoFinalEnd", "ONE\rTWO\rTHREE", "ONE   ", "TWO   ", "THREE "},
+        LineEndCase{"mixed", "ONE\rTWO\r\nTHREE\n", "ONE   ", "TWO   ", "THREE "},
+        LineEndCase{"emptyLineBetweenCrs", "ONE\r\rTHREE\r\n", "ONE   ", "      ", "THREE "},
+        LineEndCase{"crBeforeCrlf", "ONE\r\r\nTHREE\n", "ONE   ", "      ", "THREE "},
+        LineEndCase{"byteOrderMarkSkipped", "\xEF\xBB\xBFONE\nTWO\nTHREE\n", "ONE   ", "TWO   ",
+                    "THREE "},
+        // Only at the start of the file is it a byte-order mark.
+        LineEndCase{"byteOrderMarkLaterKept", "ONE\n\xEF\xBB\xBFTWO\nTHREE\n", "ONE   ",
+                    "\xEF\xBB\xBFTWO", "THREE "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordReaderTest, ByteOrderMarkBeforeNumbers) {
+    std::istringstream in(
+        "\xEF\xBB\xBF"
+        "12 3.5\n");
+    RecordReader r(in, 5, "deck.dat");
+    std::int32_t a = 0;
+    float b = 0.0f;
+    r.readFree({FreeItem::integer(a), FreeItem::real(b)}, "");
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, 3.5f);
+}
+
+TEST(RecordReaderTest, NulByteEndsRunNamingLineRecordAndColumn) {
+    std::istringstream in(std::string("1 2.0\n3 4\0.0\n", 13));
+    RecordReader r(in, 5, "deck.dat");
+    std::int32_t i = 0;
+    float f = 0.0f;
+    r.readFree({FreeItem::integer(i), FreeItem::real(f)}, "soil layer 1");
+    try {
+        r.readFree({FreeItem::integer(i), FreeItem::real(f)}, "soil layer 2");
+        FAIL() << "a NUL byte was read as text";
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.diagnostic(),
+                  "severe (39): error during read, unit 5, file deck.dat (line 2, soil layer 2: "
+                  "a NUL byte in column 4)");
+    }
+}
 
 TEST(RecordReaderTest, FormattedReadSkipsRestOfLastRecord) {
     std::istringstream in("TITLE LINE ONE\nSECOND\nID01\n");

@@ -70,6 +70,7 @@ TEST(LibraryTest, FailuresCarryKindFileAndDeckLine) {
         EXPECT_EQ(e.fileName(), "mine.dat");
         EXPECT_EQ(e.where().line, 4);
         EXPECT_EQ(e.where().record, "counts");
+        EXPECT_EQ(e.where().found, "\"x\"");
         EXPECT_EQ(std::string(e.what()), e.diagnostic());
     }
     try {
