@@ -1,12 +1,13 @@
 """The problem of a deck as plain, editable Python objects, and the deck
 writer.
 
-Values are held as the program holds them after reading the deck: lengths in
-FT or M, pressures in KSF or KPA, strains and slopes as fractions (the deck
-gives them in percent), unit weights in LB/FT**3 (U.S. units) or as the mass
-density in KG/M**3 (S.I. units, the deck's KN/M**3 times 101.972). Every real
-is a single-precision number; a value set from Python is rounded to single
-precision once, when the problem is computed or written.
+Values are held as the deck gives them: lengths in FT or M, pressures in KSF
+or KPA, strains and slopes in percent, unit weights in LB/FT**3 (U.S. units)
+or KN/M**3 (S.I. units). Every real is a single-precision number; a value set
+from Python is rounded to single precision once, when the problem is
+computed or written, and then scaled as the program scales the deck's value
+(percent to fraction, KN/M**3 to the mass density in KG/M**3), so a problem
+computes exactly as the deck that `write_deck` writes for it.
 """
 
 from __future__ import annotations
@@ -31,18 +32,14 @@ __all__ = [
 RECTANGLE = 1
 CIRCLE = 2
 
-# The factors the deck reader applies: percent to fraction, and in S.I. units
-# the unit weight in KN/M**3 to the mass density in KG/M**3.
-_PERCENT = float(np.float32(0.01))
-_SI_DENSITY = float(np.float32(101.972))
 _SI_UNITS = 2
 
 
 @dataclass
 class Layer:
-    """A soil layer: its number, the depth of its bottom, its unit weight (or
-    S.I. mass density), the number of its compressibility (1 is the first) and
-    the factor on its thickness."""
+    """A soil layer: its number, the depth of its bottom, its unit weight
+    (LB/FT**3 or KN/M**3), the number of its compressibility (1 is the first)
+    and the factor on its thickness."""
 
     number: int
     bottom_depth: float
@@ -54,8 +51,8 @@ class Layer:
 @dataclass
 class Compressibility:
     """A compressibility relation: a strain against pressure curve (two or
-    more points, strains as fractions) or a single slope (a fraction; 0 or
-    more for the F-log P slope, negative for the F-P slope)."""
+    more points, strains in percent) or a single slope (in percent; 0 or more
+    for the F-log P slope, negative for the F-P slope)."""
 
     number: int
     source: str = ""
@@ -173,27 +170,6 @@ def _real(value: float) -> str:
     return np.format_float_scientific(v, unique=True, trim="0")
 
 
-def _unscaled(stored: float, factor: float) -> float:
-    """The single-precision deck value x whose stored value, the double
-    product x * factor rounded to single precision, is `stored`: the one
-    nearest stored / factor, searched a few units in the last place either
-    side; stored / factor itself when no deck value gives it exactly."""
-    target = np.float32(stored)
-    guess = np.float32(float(target) / factor)
-    up = down = guess
-    for _ in range(16):
-        for c in (up, down):
-            if np.isfinite(c) and np.float32(float(c) * factor) == target:
-                return float(c)
-        up = np.nextafter(up, np.float32(np.inf))
-        down = np.nextafter(down, np.float32(-np.inf))
-    return float(guess)
-
-
-def _percent(fraction: float) -> str:
-    return _real(_unscaled(fraction, _PERCENT))
-
-
 def _text(text: str, width: int, what: str) -> str:
     if len(text) > width or "\n" in text or "\r" in text:
         raise ValueError(f"{what} does not fit a deck line of {width} characters: {text!r}")
@@ -208,10 +184,7 @@ def _deck_lines(p: Problem):
     yield str(int(p.unit_system))
     yield f"{len(p.layers)} {len(p.compressibilities)} {len(p.points)} {len(p.areas)}"
     for layer in p.layers:
-        weight = layer.unit_weight
-        if p.unit_system == _SI_UNITS:
-            weight = _unscaled(weight, _SI_DENSITY)
-        yield (f"{int(layer.number)} {_real(layer.bottom_depth)} {_real(weight)} "
+        yield (f"{int(layer.number)} {_real(layer.bottom_depth)} {_real(layer.unit_weight)} "
                f"{int(layer.compressibility)} {_real(layer.thickness_factor)}")
     for c in p.compressibilities:
         if c.is_curve:
@@ -220,13 +193,13 @@ def _deck_lines(p: Problem):
             yield f"{int(c.number)} {len(c.strains)}"
             yield _text(c.source, 60, f"compressibility {c.number} source")
             for strain, pressure in zip(c.strains, c.pressures):
-                yield f"{_percent(strain)} {_real(pressure)}"
+                yield f"{_real(strain)} {_real(pressure)}"
         else:
             if c.slope is None:
                 raise ValueError(f"compressibility {c.number} has neither a curve nor a slope")
             yield f"{int(c.number)} 0"
             yield _text(c.source, 60, f"compressibility {c.number} source")
-            yield _percent(c.slope)
+            yield _real(c.slope)
     for s in p.points:
         yield f"{int(s.number)} {_real(s.x)} {_real(s.y)} {int(s.first_layer)}"
     for a in p.areas:

@@ -18,6 +18,30 @@ std::string numbered(std::string_view what, std::size_t n) {
     return std::string(what) + " " + std::to_string(n);
 }
 
+// The deck gives strains and slopes in percent and, in S.I. units, unit
+// weights in KN/M**3; the reader stores them scaled, rounded once. The Python
+// problem holds the deck's values, so that a written deck says exactly what
+// the problem holds.
+constexpr float kPercent = 0.01f;
+
+float stored(float deckValue, float factor) {
+    return toStored(static_cast<double>(deckValue) * static_cast<double>(factor));
+}
+
+// The deck value that the reader stores as `value`: the one nearest
+// value / factor, searched a few units in the last place either side.
+float deckValue(float value, float factor) {
+    const float guess = toStored(static_cast<double>(value) / static_cast<double>(factor));
+    float up = guess, down = guess;
+    for (int i = 0; i < 16; ++i) {
+        if (std::isfinite(up) && stored(up, factor) == value) return up;
+        if (std::isfinite(down) && stored(down, factor) == value) return down;
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    }
+    return guess;
+}
+
 template <int N>
 py::str textToPython(const FixedText<N>& text) {
     std::string_view v = text.view();
@@ -58,6 +82,14 @@ class Source {
         if (!std::isfinite(stored))
             reject(record, label + " is not a finite single-precision number");
         return stored;
+    }
+
+    float scaled(float deckValue, float factor, const std::string& label,
+                 const std::string& record) const {
+        const float value = stored(deckValue, factor);
+        if (!std::isfinite(value))
+            reject(record, label + " is not a finite single-precision number once scaled");
+        return value;
     }
 
     std::int32_t integer(py::handle object, const char* field, const std::string& record) const {
@@ -113,13 +145,15 @@ void readLayers(const Source& in, py::handle source, Problem& problem) {
     py::list layers = in.list(source, "layers", "counts", kMaxLayers, "soil layers");
     problem.control.layerCount = static_cast<std::int32_t>(layers.size());
     problem.boundaryDepths[0] = 0.0f;
+    const float densityFactor = unitFactors(problem.control.unitSystem).densityInputFactor;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const std::string what = numbered("soil layer", i + 1);
         SoilLayer& layer = problem.layers[i];
         py::handle l = layers[i];
         layer.number = in.integer(l, "number", what);
         layer.bottomDepth = in.real(l, "bottom_depth", what);
-        layer.unitWeight = in.real(l, "unit_weight", what);
+        layer.unitWeight = in.scaled(in.real(l, "unit_weight", what), densityFactor,
+                                     what + " unit_weight", what);
         layer.compressibilityNumber = in.integer(l, "compressibility", what);
         layer.thicknessFactor = in.real(l, "thickness_factor", what);
         problem.boundaryDepths[i + 1] = layer.bottomDepth;
@@ -145,7 +179,8 @@ void readCompressibilities(const Source& in, py::handle source, Problem& problem
             comp.pointCount = static_cast<std::int32_t>(strains.size());
             for (std::size_t k = 0; k < strains.size(); ++k) {
                 const std::string point = what + " curve point " + std::to_string(k + 1);
-                comp.strain[k] = in.realValue(strains[k], point + " strain", point);
+                comp.strain[k] = in.scaled(in.realValue(strains[k], point + " strain", point),
+                                           kPercent, point + " strain", point);
                 comp.pressure[k] = in.realValue(pressures[k], point + " pressure", point);
             }
         } else {
@@ -154,7 +189,8 @@ void readCompressibilities(const Source& in, py::handle source, Problem& problem
             comp.pointCount = 0;
             if (in.field(c, "slope", what).is_none())
                 in.reject(what, what + " has neither a curve nor a slope");
-            comp.slope = in.real(c, "slope", what + " slope");
+            comp.slope = in.scaled(in.real(c, "slope", what + " slope"), kPercent, what + " slope",
+                                   what + " slope");
         }
     }
 }
@@ -232,12 +268,13 @@ py::dict problemToPython(const Problem& problem) {
     out["spread_method"] = c.spreadMethod;
 
     py::list layers;
+    const float densityFactor = unitFactors(c.unitSystem).densityInputFactor;
     for (int i = 0; i < c.layerCount; ++i) {
         const SoilLayer& l = problem.layers[i];
         py::dict d;
         d["number"] = l.number;
         d["bottom_depth"] = static_cast<double>(l.bottomDepth);
-        d["unit_weight"] = static_cast<double>(l.unitWeight);
+        d["unit_weight"] = static_cast<double>(deckValue(l.unitWeight, densityFactor));
         d["compressibility"] = l.compressibilityNumber;
         d["thickness_factor"] = static_cast<double>(l.thicknessFactor);
         layers.append(d);
@@ -253,12 +290,12 @@ py::dict problemToPython(const Problem& problem) {
         py::list strains, pressures;
         if (comp.pointCount >= 2) {
             for (int k = 0; k < comp.pointCount; ++k) {
-                strains.append(static_cast<double>(comp.strain[k]));
+                strains.append(static_cast<double>(deckValue(comp.strain[k], kPercent)));
                 pressures.append(static_cast<double>(comp.pressure[k]));
             }
             d["slope"] = py::none();
         } else {
-            d["slope"] = static_cast<double>(comp.slope);
+            d["slope"] = static_cast<double>(deckValue(comp.slope, kPercent));
         }
         d["strains"] = strains;
         d["pressures"] = pressures;

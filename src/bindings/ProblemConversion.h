@@ -14,14 +14,16 @@ namespace settle::bindings {
 namespace py = pybind11;
 
 // The problem as plain values (dicts, lists, ints, floats and strings), which
-// the package's Problem is built from. Texts lose their padding blanks;
-// strains and slopes stay fractions, unit weights stay as the program holds
-// them.
+// the package's Problem is built from, holding the deck's values: strains and
+// slopes in percent, unit weights as the deck gives them (KN/M**3 in S.I.
+// units). Texts lose their padding blanks.
 py::dict problemToPython(const Problem& problem);
 
 // Fills `problem` from the package's Problem object (its attributes title,
 // unit_system, layers, compressibilities, points, areas, spread_areas,
-// spread_method). Every value is rounded once to single precision. A value
+// spread_method). Every value is rounded once to single precision, then
+// scaled as the deck reader scales it (percent to fraction, S.I. unit weight
+// to mass density). A value
 // the program cannot hold, or could not have read from a deck, throws
 // Failure naming the record; `name` is the file name diagnostics give. The
 // loaded areas are checked as the deck reader checks them.
