@@ -371,7 +371,10 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
 
 
 def _run_pool(plan, batches, workers, fold) -> str:
-    context = multiprocessing.get_context("spawn")
+    # Forking starts the workers at once; it is safe while this process runs
+    # no other thread, otherwise they start afresh.
+    forkable = "fork" in multiprocessing.get_all_start_methods() and threading.active_count() == 1
+    context = multiprocessing.get_context("fork" if forkable else "spawn")
     inflight_limit = 3 * workers
     with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context,
                                                 initializer=_pool_init,
