@@ -58,7 +58,7 @@ struct Fence {
 };
 
 const std::set<std::string> kOutputs = {"report", "results", "log", "console"};
-const std::set<std::string> kInert = {"text", "sh"};
+const std::set<std::string> kInert = {"text", "sh", "python"};
 
 std::vector<fs::path> guidePages() {
     std::vector<fs::path> pages;
@@ -174,7 +174,7 @@ TEST(DocFenceTest, EveryFenceIsTaggedClosedAndBound) {
         EXPECT_TRUE(f.closed) << "fence never closed";
         EXPECT_TRUE(f.tag == "deck" || kOutputs.count(f.tag) || kInert.count(f.tag))
             << "fence tagged '" << f.tag << "'; use deck, report, results, log, console, "
-            << "text or sh";
+            << "text, sh or python";
         if (f.tag == "deck") {
             haveDeck = true;
             EXPECT_TRUE(f.attributes.empty() || f.attributes == "exit=1")

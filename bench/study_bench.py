@@ -1,0 +1,89 @@
+"""Speed of a Monte Carlo study against calling settle.compute in a plain loop.
+
+    PYTHONPATH=build/python:python /usr/bin/python3 bench/study_bench.py [--samples 10000]
+
+Pins itself (and so its worker processes) to two cores (--cores), then measures
+
+- the plain loop: settle.compute(problem) on the mat example, one core;
+- the study: the same deck with five uncertain factors on two local worker
+  processes, and on a Dask LocalCluster of two one-thread worker processes;
+
+and prints samples per second per core and the study's rate per core as a
+share of the plain loop's. Start-up of the worker processes is included.
+"""
+
+import argparse
+import os
+import pathlib
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+
+import settle  # noqa: E402
+from settle.study import parse_variation, run_study  # noqa: E402
+
+VARIATIONS = ["compressibility:2=lognormal(1,0.25)", "compressibility:4=normal(1,0.1)",
+              "unit-weight:all=uniform(0.95,1.05)", "load:MAT1=normal(1,0.08)",
+              "load:F1=uniform(0.5,1.5)"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--samples", type=int, default=10000)
+    parser.add_argument("--deck", default=str(ROOT / "examples" / "mat-on-layered-clay.dat"))
+    parser.add_argument("--no-dask", action="store_true")
+    parser.add_argument("--cores", help="the two cores to pin to, e.g. 10,11 (default: the "
+                        "last two this process may use)")
+    args = parser.parse_args()
+    cores = ([int(c) for c in args.cores.split(",")] if args.cores
+             else sorted(os.sched_getaffinity(0))[-2:])
+    others = sorted(set(os.sched_getaffinity(0)) - set(cores))[-2:]
+    os.sched_setaffinity(0, cores)
+    n = args.samples
+    problem = settle.read_deck(args.deck)
+    variations = [parse_variation(v) for v in VARIATIONS]
+
+    def timed(fn):
+        t = time.perf_counter()
+        fn()
+        return time.perf_counter() - t
+
+    plain = timed(lambda: [settle.compute(problem) for _ in range(n)])
+    totals = timed(lambda: [settle.total_settlement(problem) for _ in range(n)])
+    base = n / plain
+    print(f"deck {args.deck}, {n} samples, cores {cores}")
+    print(f"plain loop of compute:           {base:9.0f} samples/s on 1 core")
+    print(f"plain loop of total_settlement:  {n / totals:9.0f} samples/s on 1 core")
+
+    def report(name, seconds, used):
+        per_core = n / seconds / used
+        print(f"{name:32s} {per_core:9.0f} samples/s per core ({used} cores, {seconds:.2f} s), "
+              f"{100 * per_core / base:.0f} % of the plain loop")
+
+    one = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0, workers=1))
+    report("study, 1 process (in this one):", one, 1)
+    two = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0, workers=2))
+    report("study, 2 local processes:", two, 2)
+    if not args.no_dask:
+        from distributed import LocalCluster
+        with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                          dashboard_address=None) as cluster:
+            run_study(problem, variations, 200, seed=1, scheduler=cluster.scheduler_address)
+            dask = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0,
+                                           scheduler=cluster.scheduler_address))
+        report("study, Dask (2 workers):", dask, 2)
+        # The same with the scheduler and this client on other cores, as on a
+        # cluster, and only the two worker processes on the two cores.
+        with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                          dashboard_address=None) as cluster:
+            os.sched_setaffinity(0, others or cores)
+            run_study(problem, variations, 200, seed=1, scheduler=cluster.scheduler_address)
+            dask = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0,
+                                           scheduler=cluster.scheduler_address))
+            os.sched_setaffinity(0, cores)
+        report("study, Dask, scheduler elsewhere:", dask, 2)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,213 @@
+"""The problem of a deck as plain, editable Python objects, and the deck
+writer.
+
+Values are held as the deck gives them: lengths in FT or M, pressures in KSF
+or KPA, strains and slopes in percent, unit weights in LB/FT**3 (U.S. units)
+or KN/M**3 (S.I. units). Every real is a single-precision number; a value set
+from Python is rounded to single precision once, when the problem is
+computed or written, and then scaled as the program scales the deck's value
+(percent to fraction, KN/M**3 to the mass density in KG/M**3), so a problem
+computes exactly as the deck that `write_deck` writes for it.
+"""
+
+from __future__ import annotations
+
+import copy
+from dataclasses import dataclass, field
+from typing import List, Optional, Tuple
+
+import numpy as np
+
+__all__ = [
+    "Layer",
+    "Compressibility",
+    "Point",
+    "LoadedArea",
+    "SpreadArea",
+    "Problem",
+    "RECTANGLE",
+    "CIRCLE",
+]
+
+RECTANGLE = 1
+CIRCLE = 2
+
+_SI_UNITS = 2
+
+
+@dataclass
+class Layer:
+    """A soil layer: its number, the depth of its bottom, its unit weight
+    (LB/FT**3 or KN/M**3), the number of its compressibility (1 is the first)
+    and the factor on its thickness."""
+
+    number: int
+    bottom_depth: float
+    unit_weight: float
+    compressibility: int
+    thickness_factor: float = 1.0
+
+
+@dataclass
+class Compressibility:
+    """A compressibility relation: a strain against pressure curve (two or
+    more points, strains in percent) or a single slope (in percent; 0 or more
+    for the F-log P slope, negative for the F-P slope)."""
+
+    number: int
+    source: str = ""
+    slope: Optional[float] = None
+    strains: List[float] = field(default_factory=list)
+    pressures: List[float] = field(default_factory=list)
+
+    @property
+    def is_curve(self) -> bool:
+        return len(self.strains) >= 2
+
+
+@dataclass
+class Point:
+    """A settlement point at (x, y) whose settlement is summed from
+    first_layer (1 is the top layer) down."""
+
+    number: int
+    x: float
+    y: float
+    first_layer: int = 1
+
+
+@dataclass
+class LoadedArea:
+    """A loaded area with an ID: shape 1 a rectangle of x_length by y_length
+    turned by slope, shape 2 a circle of diameter x_length; its load (a
+    pressure) acts at the level elevation, which must be a layer boundary."""
+
+    id: str
+    shape: int
+    x: float
+    y: float
+    x_length: float
+    y_length: float
+    slope: float
+    load: float
+    elevation: float
+
+
+@dataclass
+class SpreadArea:
+    """An area whose total load spreads with depth between upper_depth and
+    lower_depth, by the problem's spread method."""
+
+    x: float
+    y: float
+    x_length: float
+    y_length: float
+    elevation: float
+    upper_depth: float
+    lower_depth: float
+    load: float
+
+
+@dataclass
+class Problem:
+    """A whole deck: two title lines, the unit system (1 U.S., 2 S.I.), the
+    soil layers, compressibilities, settlement points, loaded areas, spread
+    areas and the spread method. The counts of the deck are the lengths of
+    the lists. `name` is the file name diagnostics give."""
+
+    title: Tuple[str, str] = ("", "")
+    unit_system: int = 1
+    layers: List[Layer] = field(default_factory=list)
+    compressibilities: List[Compressibility] = field(default_factory=list)
+    points: List[Point] = field(default_factory=list)
+    areas: List[LoadedArea] = field(default_factory=list)
+    spread_areas: List[SpreadArea] = field(default_factory=list)
+    spread_method: int = 0
+    name: str = "problem"
+
+    @classmethod
+    def from_values(cls, values: dict, name: str = "problem") -> "Problem":
+        """The problem of the plain values the module's reader returns."""
+        return cls(
+            title=tuple(values["title"]),
+            unit_system=values["unit_system"],
+            layers=[Layer(**d) for d in values["layers"]],
+            compressibilities=[Compressibility(**d) for d in values["compressibilities"]],
+            points=[Point(**d) for d in values["points"]],
+            areas=[LoadedArea(**d) for d in values["areas"]],
+            spread_areas=[SpreadArea(**d) for d in values["spread_areas"]],
+            spread_method=values["spread_method"],
+            name=name,
+        )
+
+    def copy(self) -> "Problem":
+        """A deep copy, to edit without touching this problem."""
+        return copy.deepcopy(self)
+
+    @property
+    def settlement_unit(self) -> str:
+        return "mm" if self.unit_system == _SI_UNITS else "in."
+
+    def deck_text(self) -> str:
+        """The deck of this problem, as text with LF line ends."""
+        return "".join(line + "\n" for line in _deck_lines(self))
+
+    def write_deck(self, path) -> None:
+        """Writes the problem as a deck that reads back to the same stored
+        values, bit for bit (texts are written as Latin-1)."""
+        with open(path, "w", encoding="latin-1", newline="\n") as out:
+            out.write(self.deck_text())
+
+
+def _real(value: float) -> str:
+    """The shortest decimal that reads back to the same single-precision
+    number."""
+    v = np.float32(value)
+    if not np.isfinite(v):
+        raise ValueError(f"{value!r} is not a finite single-precision number")
+    if v == 0 or 1e-4 <= abs(v) < 1e8:
+        return np.format_float_positional(v, unique=True, trim="0")
+    return np.format_float_scientific(v, unique=True, trim="0")
+
+
+def _text(text: str, width: int, what: str) -> str:
+    if len(text) > width or "\n" in text or "\r" in text:
+        raise ValueError(f"{what} does not fit a deck line of {width} characters: {text!r}")
+    return text.rstrip(" ")
+
+
+def _deck_lines(p: Problem):
+    if len(p.title) != 2:
+        raise ValueError("the title is not two lines")
+    yield _text(p.title[0], 68, "title line 1")
+    yield _text(p.title[1], 68, "title line 2")
+    yield str(int(p.unit_system))
+    yield f"{len(p.layers)} {len(p.compressibilities)} {len(p.points)} {len(p.areas)}"
+    for layer in p.layers:
+        yield (f"{int(layer.number)} {_real(layer.bottom_depth)} {_real(layer.unit_weight)} "
+               f"{int(layer.compressibility)} {_real(layer.thickness_factor)}")
+    for c in p.compressibilities:
+        if c.is_curve:
+            if len(c.strains) != len(c.pressures):
+                raise ValueError(f"compressibility {c.number} has unequal strains and pressures")
+            yield f"{int(c.number)} {len(c.strains)}"
+            yield _text(c.source, 60, f"compressibility {c.number} source")
+            for strain, pressure in zip(c.strains, c.pressures):
+                yield f"{_real(strain)} {_real(pressure)}"
+        else:
+            if c.slope is None:
+                raise ValueError(f"compressibility {c.number} has neither a curve nor a slope")
+            yield f"{int(c.number)} 0"
+            yield _text(c.source, 60, f"compressibility {c.number} source")
+            yield _real(c.slope)
+    for s in p.points:
+        yield f"{int(s.number)} {_real(s.x)} {_real(s.y)} {int(s.first_layer)}"
+    for a in p.areas:
+        yield _text(a.id, 4, "loaded area ID")
+        yield " ".join([str(int(a.shape))] + [_real(v) for v in (
+            a.x, a.y, a.x_length, a.y_length, a.slope, a.load, a.elevation)])
+    yield str(len(p.spread_areas))
+    yield str(int(p.spread_method))
+    for t, s in enumerate(p.spread_areas, start=1):
+        yield " ".join([str(t)] + [_real(v) for v in (
+            s.x, s.y, s.x_length, s.y_length, s.elevation, s.upper_depth, s.lower_depth, s.load)])

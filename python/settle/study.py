@@ -1,0 +1,552 @@
+"""Monte Carlo study of one deck: how probable it is that a settlement point
+settles more than a limit when soil parameters and loads are uncertain.
+
+    python3 -m settle.study examples/tank-on-soft-clay.dat \\
+        --vary "compressibility:2=lognormal(1,0.2)" --vary "load:TANK=normal(1,0.05)" \\
+        --samples 10000 --seed 1 --limit 450 --points 1,3
+
+Each --vary names a scale factor and its distribution:
+
+  compressibility:N   the strains of compressibility N's curve, or its slope
+  unit-weight:N       the unit weight of soil layer N (unit-weight:all, every layer)
+  load:ID             the load of the loaded area with that ID, or load:N the
+                      load of area N counting the spread areas after the
+                      loaded areas (load:all, every area)
+
+  normal(MEAN,SD)  lognormal(MEAN,SD)  uniform(LOW,HIGH)
+
+(lognormal takes the mean and standard deviation of the factor itself). The
+factors are independent; a factor that is not positive stops the study. The
+stored value of a sample is the deck's value times its factors, rounded to
+single precision; two factors on one value multiply.
+
+Sample i draws from its own stream: the Philox counter-based generator keyed
+by the seed, at counter blocks i*B to (i+1)*B - 1, two uniforms per factor
+(Box-Muller for the normal ones). So the results depend on the seed and the
+sample count alone, never on the number of workers or the batches.
+
+The samples run on local worker processes (--workers, all cores by default)
+or, with --scheduler tcp://HOST:PORT, on a Dask distributed cluster, in
+batches of a size fixed by the sample count; no more than a few batches per
+worker are ever held, and the statistics are folded as they come (see
+settle.stats for the percentiles of large studies).
+
+Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
+deviation, 5th, 50th and 95th percentiles, probability of exceeding the
+limit) and PREFIX.svg, a histogram of the total settlement of the chosen
+points.
+"""
+
+from __future__ import annotations
+
+import argparse
+import concurrent.futures
+import csv
+import json
+import math
+import multiprocessing
+import os
+import re
+import sys
+import threading
+import time
+from dataclasses import dataclass, field
+from typing import List, Optional, Sequence
+
+import numpy as np
+
+import settle
+
+from .histogram import histogram_svg
+from .stats import PERCENTILES, StudyStatistics
+
+__all__ = ["Variation", "StudyError", "StudyPlan", "StudyResult", "parse_variation",
+           "run_study", "main"]
+
+MAX_BATCH = 250
+
+
+class StudyError(Exception):
+    """A study that cannot be run: a bad --vary, a factor that is not
+    positive, or a sample the program cannot compute."""
+
+
+_DISTRIBUTIONS = {"normal", "lognormal", "uniform"}
+_SPEC = re.compile(r"^\s*([a-z-]+)\s*(?::\s*(.*?))?\s*=\s*([a-z]+)\s*\(\s*([^,()]+)\s*,\s*([^,()]+)\s*\)\s*$")
+
+
+@dataclass(frozen=True)
+class Variation:
+    """One uncertain scale factor: what it scales (target, which) and its
+    distribution with two parameters."""
+
+    target: str        # "compressibility", "unit-weight" or "load"
+    which: str         # a number, an area ID or "all"
+    distribution: str  # "normal", "lognormal" or "uniform"
+    a: float
+    b: float
+
+    def __str__(self) -> str:
+        return f"{self.target}:{self.which}={self.distribution}({self.a:g},{self.b:g})"
+
+    def factor(self, u1: float, u2: float) -> float:
+        """The factor of two uniforms in [0, 1)."""
+        if self.distribution == "uniform":
+            return self.a + (self.b - self.a) * u1
+        z = math.sqrt(-2.0 * math.log(1.0 - u1)) * math.cos(2.0 * math.pi * u2)
+        if self.distribution == "normal":
+            return self.a + self.b * z
+        sigma2 = math.log1p((self.b / self.a) ** 2)
+        return math.exp(math.log(self.a) - 0.5 * sigma2 + math.sqrt(sigma2) * z)
+
+
+def parse_variation(text: str) -> Variation:
+    """A Variation from its command-line form, e.g. "load:MAT1=normal(1,0.1)"."""
+    m = _SPEC.match(text)
+    if not m:
+        raise StudyError(f"--vary {text!r}: expected TARGET:WHICH=DISTRIBUTION(A,B)")
+    target, which, dist, a, b = m.groups()
+    if target not in ("compressibility", "unit-weight", "load"):
+        raise StudyError(f"--vary {text!r}: {target!r} is not compressibility, unit-weight or load")
+    if dist not in _DISTRIBUTIONS:
+        raise StudyError(f"--vary {text!r}: {dist!r} is not normal, lognormal or uniform")
+    try:
+        a, b = float(a), float(b)
+    except ValueError:
+        raise StudyError(f"--vary {text!r}: the parameters are not numbers") from None
+    if not (math.isfinite(a) and math.isfinite(b)):
+        raise StudyError(f"--vary {text!r}: the parameters are not finite")
+    if dist in ("normal", "lognormal") and b < 0:
+        raise StudyError(f"--vary {text!r}: a negative standard deviation")
+    if dist == "lognormal" and a <= 0:
+        raise StudyError(f"--vary {text!r}: a lognormal factor needs a positive mean")
+    if dist == "uniform" and b < a:
+        raise StudyError(f"--vary {text!r}: the upper bound is below the lower")
+    which = (which or "all").strip()
+    return Variation(target, which, dist, a, b)
+
+
+def _resolve(problem: settle.Problem, v: Variation):
+    """The (object, attribute) pairs a variation scales in `problem`."""
+    def numbered(items, what):
+        if v.which == "all":
+            return list(items)
+        try:
+            n = int(v.which)
+        except ValueError:
+            kind = "neither an area ID nor an area number" if what == "area" else f"not a {what} number"
+            raise StudyError(f"--vary {v}: {v.which!r} is {kind}") from None
+        if not 1 <= n <= len(items):
+            raise StudyError(f"--vary {v}: the deck has no {what} {n} (1 to {len(items)})")
+        return [items[n - 1]]
+
+    if v.target == "compressibility":
+        return [(c, "strains" if c.is_curve else "slope")
+                for c in numbered(problem.compressibilities, "compressibility")]
+    if v.target == "unit-weight":
+        return [(layer, "unit_weight") for layer in numbered(problem.layers, "soil layer")]
+    areas = list(problem.areas) + list(problem.spread_areas)
+    by_id = [a for a in problem.areas if a.id.strip() == v.which]
+    if by_id and v.which != "all":
+        return [(a, "load") for a in by_id]
+    return [(a, "load") for a in numbered(areas, "area")]
+
+
+class _Prepared:
+    """A worker's own copy of the problem and the values the factors scale."""
+
+    def __init__(self, plan: "StudyPlan"):
+        self.problem = plan.problem.copy()
+        entries = {}
+        for k, v in enumerate(plan.variations):
+            for obj, attr in _resolve(self.problem, v):
+                entry = entries.setdefault((id(obj), attr), [obj, attr, getattr(obj, attr), []])
+                entry[3].append(k)
+        self.entries = list(entries.values())
+
+
+@dataclass
+class StudyPlan:
+    """What every worker needs: the problem, the variations and the seed.
+    Picklable; each process (or thread) prepares its own working copy."""
+
+    problem: settle.Problem
+    variations: List[Variation]
+    seed: int
+
+    def __post_init__(self):
+        if not 0 <= self.seed < 2 ** 128:
+            raise StudyError(f"the seed {self.seed} is outside 0 to 2**128 - 1")
+        for v in self.variations:
+            _resolve(self.problem, v)
+        self._local = threading.local()
+
+    def __getstate__(self):
+        return {"problem": self.problem, "variations": self.variations, "seed": self.seed}
+
+    def __setstate__(self, state):
+        self.__dict__.update(state)
+        self._local = threading.local()
+
+    @property
+    def blocks_per_sample(self) -> int:
+        # Two uniforms per factor; a Philox block gives four.
+        return max(1, (len(self.variations) + 1) // 2)
+
+    def uniforms(self, start: int, stop: int) -> np.ndarray:
+        """[sample, factor, 2] uniforms in [0, 1) of samples start to stop - 1."""
+        blocks = self.blocks_per_sample
+        words = np.random.Philox(key=self.seed, counter=start * blocks).random_raw(
+            4 * blocks * (stop - start))
+        u = (words >> np.uint64(11)).astype(np.float64) * 2.0 ** -53
+        u = u.reshape(stop - start, 4 * blocks)[:, :2 * len(self.variations)]
+        return u.reshape(stop - start, len(self.variations), 2)
+
+    def factors(self, start: int, stop: int) -> np.ndarray:
+        """[sample, factor] of samples start to stop - 1."""
+        u = self.uniforms(start, stop).tolist()
+        out = np.empty((stop - start, len(self.variations)))
+        for i, row in enumerate(u):
+            for k, v in enumerate(self.variations):
+                f = v.factor(row[k][0], row[k][1])
+                if not (f > 0 and math.isfinite(f)):
+                    raise StudyError(f"sample {start + i}: the factor {f!r} of {v} is not "
+                                     "positive; a lognormal factor never is")
+                out[i, k] = f
+        return out
+
+    def run_batch(self, start: int, stop: int) -> np.ndarray:
+        """The total settlements [sample, point] of samples start to stop - 1,
+        float32."""
+        prepared = getattr(self._local, "prepared", None)
+        if prepared is None:
+            prepared = self._local.prepared = _Prepared(self)
+        factors = self.factors(start, stop)
+        totals = np.empty((stop - start, len(prepared.problem.points)), dtype=np.float32)
+        for i in range(stop - start):
+            for obj, attr, base, ks in prepared.entries:
+                f = 1.0
+                for k in ks:
+                    f *= factors[i, k]
+                setattr(obj, attr, [b * f for b in base] if isinstance(base, list) else base * f)
+            try:
+                totals[i] = settle.total_settlement(prepared.problem)
+            except settle.DeckError as e:
+                named = ", ".join(f"{v} = {factors[i, k]!r}" for k, v in enumerate(self.variations))
+                raise StudyError(f"sample {start + i} ({named}): {e.diagnostic}") from None
+        return totals
+
+
+def batch_size(samples: int) -> int:
+    """The samples per batch: set by the sample count alone."""
+    return max(1, min(MAX_BATCH, math.ceil(samples / 64)))
+
+
+class _Progress:
+    def __init__(self, total: int, stream):
+        self.total = total
+        self.stream = stream
+        self.enabled = stream is not None and hasattr(stream, "isatty") and stream.isatty()
+        self.last = 0.0
+        self.start = time.monotonic()
+
+    def update(self, done: int):
+        if not self.enabled:
+            return
+        now = time.monotonic()
+        if done < self.total and now - self.last < 0.1:
+            return
+        self.last = now
+        width = 40
+        filled = width * done // max(self.total, 1)
+        rate = done / max(now - self.start, 1e-9)
+        self.stream.write(f"\r[{'#' * filled}{'.' * (width - filled)}] {done}/{self.total} "
+                          f"samples, {rate:.0f}/s")
+        if done >= self.total:
+            self.stream.write("\n")
+        self.stream.flush()
+
+
+_POOL_PLAN: Optional[StudyPlan] = None
+
+
+def _pool_init(plan: StudyPlan):
+    global _POOL_PLAN
+    _POOL_PLAN = plan
+
+
+def _pool_batch(start: int, stop: int) -> np.ndarray:
+    return _POOL_PLAN.run_batch(start, stop)
+
+
+def _run_batch(plan: StudyPlan, start: int, stop: int) -> np.ndarray:
+    return plan.run_batch(start, stop)
+
+
+def _local_cores() -> int:
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+@dataclass
+class StudyResult:
+    """The statistics of a study, and what they are of."""
+
+    problem: settle.Problem
+    variations: List[Variation]
+    samples: int
+    seed: int
+    limit: Optional[float]
+    statistics: StudyStatistics
+    engine: str = ""
+    seconds: float = 0.0
+
+    @property
+    def point_numbers(self) -> List[int]:
+        return [p.number for p in self.problem.points]
+
+    def table(self) -> List[dict]:
+        """Per point: point, mean, std, p05, p50, p95, p_exceed."""
+        s = self.statistics
+        pct = s.percentiles()
+        exceed = s.exceedance()
+        rows = []
+        for p, number in enumerate(self.point_numbers):
+            row = {"point": number, "mean": float(s.mean[p]), "std": float(s.std[p])}
+            for q, value in zip(PERCENTILES, pct[p]):
+                row[f"p{int(q):02d}"] = float(value)
+            row["p_exceed"] = None if exceed is None else float(exceed[p])
+            rows.append(row)
+        return rows
+
+    def statements(self) -> List[str]:
+        if self.limit is None:
+            return []
+        unit = self.problem.settlement_unit
+        return [f"point {row['point']} exceeds {self.limit:g} {unit} with probability "
+                f"{row['p_exceed']:.4g} ({int(self.statistics.exceeding[p])} of {self.samples} samples)"
+                for p, row in enumerate(self.table())]
+
+
+def run_study(problem: settle.Problem, variations: Sequence[Variation], samples: int,
+              seed: int = 0, limit: Optional[float] = None, workers: Optional[int] = None,
+              scheduler=None, progress=None, exact_values: Optional[int] = None) -> StudyResult:
+    """Runs `samples` samples of the problem, each with its own factors, on
+    `workers` local processes (1: in this process; None: all cores) or on the
+    Dask cluster whose scheduler address (or distributed.Client) is given,
+    and folds their total settlements into per-point statistics. `progress`
+    is a stream for a progress bar, drawn only when it is a terminal."""
+    if samples < 1:
+        raise StudyError("a study needs at least one sample")
+    settle.total_settlement(problem)  # a deck that cannot be computed fails here, once
+    plan = StudyPlan(problem, list(variations), int(seed))
+    kwargs = {} if exact_values is None else {"exact_values": exact_values}
+    stats = StudyStatistics(samples, len(problem.points), limit, **kwargs)
+    size = batch_size(samples)
+    batches = [(a, min(a + size, samples)) for a in range(0, samples, size)]
+    bar = _Progress(samples, progress)
+    began = time.monotonic()
+
+    pending = {}
+
+    def fold(start, totals):
+        pending[start] = totals
+        while stats.n in pending:
+            stats.add(stats.n, pending.pop(stats.n))
+        bar.update(stats.n)
+
+    if scheduler is not None:
+        engine = _run_dask(plan, batches, scheduler, fold)
+    elif (workers or _local_cores()) <= 1:
+        engine = "1 local process"
+        for a, b in batches:
+            fold(a, plan.run_batch(a, b))
+    else:
+        engine = _run_pool(plan, batches, workers or _local_cores(), fold)
+    bar.update(stats.n)
+    return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
+                       time.monotonic() - began)
+
+
+def _run_pool(plan, batches, workers, fold) -> str:
+    # Forking starts the workers at once; it is safe while this process runs
+    # no other thread, otherwise they start afresh.
+    forkable = "fork" in multiprocessing.get_all_start_methods() and threading.active_count() == 1
+    context = multiprocessing.get_context("fork" if forkable else "spawn")
+    inflight_limit = 3 * workers
+    with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context,
+                                                initializer=_pool_init,
+                                                initargs=(plan,)) as pool:
+        todo = iter(batches)
+        inflight = {}
+        try:
+            for a, b in todo:
+                inflight[pool.submit(_pool_batch, a, b)] = a
+                if len(inflight) >= inflight_limit:
+                    break
+            while inflight:
+                done, _ = concurrent.futures.wait(inflight, return_when="FIRST_COMPLETED")
+                for f in done:
+                    a = inflight.pop(f)
+                    fold(a, f.result())
+                    nxt = next(todo, None)
+                    if nxt is not None:
+                        inflight[pool.submit(_pool_batch, *nxt)] = nxt[0]
+        except BaseException:
+            for f in inflight:
+                f.cancel()
+            raise
+    return f"{workers} local processes"
+
+
+def _run_dask(plan, batches, scheduler, fold) -> str:
+    from distributed import Client, as_completed
+
+    own = not isinstance(scheduler, Client)
+    client = Client(scheduler) if own else scheduler
+    try:
+        threads = sum(client.nthreads().values()) or 1
+        plan_future = client.scatter(plan, broadcast=True, hash=False)
+        todo = iter(batches)
+        starts = {}
+        queue = as_completed()
+        for a, b in todo:
+            f = client.submit(_run_batch, plan_future, a, b, pure=False)
+            starts[f.key] = a
+            queue.add(f)
+            if len(starts) >= 3 * threads:
+                break
+        for f in queue:
+            a = starts.pop(f.key)
+            fold(a, f.result())
+            f.release()
+            nxt = next(todo, None)
+            if nxt is not None:
+                g = client.submit(_run_batch, plan_future, *nxt, pure=False)
+                starts[g.key] = nxt[0]
+                queue.add(g)
+        return f"Dask cluster at {client.scheduler_info()['address']} ({threads} threads)"
+    finally:
+        if own:
+            client.close()
+
+
+def write_csv(result: StudyResult, path) -> None:
+    rows = result.table()
+    with open(path, "w", newline="") as out:
+        w = csv.writer(out, lineterminator="\n")
+        w.writerow(["point", "mean", "std", "p05", "p50", "p95", "p_exceed"])
+        for r in rows:
+            w.writerow([r["point"]] + [repr(r[k]) for k in ("mean", "std", "p05", "p50", "p95")]
+                       + ["" if r["p_exceed"] is None else repr(r["p_exceed"])])
+
+
+def summary(result: StudyResult) -> dict:
+    return {
+        "deck": result.problem.name,
+        "samples": result.samples,
+        "seed": result.seed,
+        "limit": result.limit,
+        "unit": result.problem.settlement_unit,
+        "vary": [str(v) for v in result.variations],
+        "percentiles": result.statistics.method,
+        "standard_deviation": "sample (N - 1)",
+        "points": result.table(),
+    }
+
+
+def write_json(result: StudyResult, path) -> None:
+    with open(path, "w") as out:
+        json.dump(summary(result), out, indent=2)
+        out.write("\n")
+
+
+def write_svg(result: StudyResult, path, points: Optional[Sequence[int]] = None) -> None:
+    numbers = result.point_numbers
+    chosen = list(range(len(numbers))) if not points else [numbers.index(n) for n in points]
+    panels = []
+    pct = result.statistics.percentiles()
+    for p in chosen:
+        edges, counts = result.statistics.histogram(p)
+        panels.append({"point": numbers[p], "edges": edges, "counts": counts,
+                       "mean": float(result.statistics.mean[p]), "percentiles": pct[p]})
+    with open(path, "w") as out:
+        out.write(histogram_svg(panels, result.limit, result.problem.settlement_unit,
+                                result.samples, result.problem.title[0]))
+
+
+def _point_list(text: str) -> List[int]:
+    try:
+        return [int(t) for t in text.split(",") if t.strip()]
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a list of point numbers") from None
+
+
+def main(argv: Optional[Sequence[str]] = None) -> int:
+    parser = argparse.ArgumentParser(
+        prog="python3 -m settle.study",
+        description="Monte Carlo study of one deck: per settlement point the mean, standard "
+                    "deviation, 5th, 50th and 95th percentiles of the total settlement and the "
+                    "probability of exceeding a limit.",
+        epilog="TARGET is compressibility:N, unit-weight:N|all or load:ID|N|all; DISTRIBUTION "
+               "is normal(MEAN,SD), lognormal(MEAN,SD) or uniform(LOW,HIGH) of a scale factor.")
+    parser.add_argument("deck", help="the input deck")
+    parser.add_argument("--vary", action="append", default=[], metavar="TARGET=DISTRIBUTION",
+                        help="a scale factor and its distribution, e.g. "
+                             "'compressibility:2=lognormal(1,0.2)' (repeatable)")
+    parser.add_argument("--samples", type=int, default=1000, metavar="N")
+    parser.add_argument("--seed", type=int, default=0, metavar="S")
+    parser.add_argument("--limit", type=float, metavar="L",
+                        help="the settlement limit, in the deck's settlement unit (in. or mm)")
+    parser.add_argument("--points", type=_point_list, metavar="P,Q,...",
+                        help="the settlement points of the histogram (all by default)")
+    parser.add_argument("--output", metavar="PREFIX",
+                        help="writes PREFIX.csv, PREFIX.json and PREFIX.svg "
+                             "(default: the deck's name with -study)")
+    parser.add_argument("--workers", type=int, metavar="W",
+                        help="local worker processes (all cores by default)")
+    parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                        help="run the samples on this Dask scheduler's workers")
+    args = parser.parse_args(argv)
+
+    try:
+        if args.samples < 1:
+            raise StudyError("--samples must be at least 1")
+        if args.workers is not None and args.workers < 1:
+            raise StudyError("--workers must be at least 1")
+        if args.limit is not None and not math.isfinite(args.limit):
+            raise StudyError("--limit must be a finite number")
+        variations = [parse_variation(v) for v in args.vary]
+        problem = settle.read_deck(args.deck)
+        if args.points:
+            missing = [n for n in args.points if n not in [p.number for p in problem.points]]
+            if missing:
+                raise StudyError(f"--points: the deck has no settlement point {missing[0]}")
+        result = run_study(problem, variations, args.samples, args.seed, args.limit,
+                           args.workers, args.scheduler, progress=sys.stderr)
+    except settle.DeckError as e:
+        print(e.diagnostic, file=sys.stderr)
+        return 1
+    except StudyError as e:
+        print(f"settle.study: {e}", file=sys.stderr)
+        return 1
+
+    prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
+    try:
+        write_csv(result, prefix + ".csv")
+        write_json(result, prefix + ".json")
+        write_svg(result, prefix + ".svg", args.points)
+    except OSError as e:
+        print(f"settle.study: cannot write the results: {e}", file=sys.stderr)
+        return 1
+    for line in result.statements():
+        print(line)
+    print(f"{args.samples} samples on {result.engine} in {result.seconds:.1f} s; "
+          f"wrote {prefix}.csv, {prefix}.json, {prefix}.svg")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

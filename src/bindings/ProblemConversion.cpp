@@ -1,0 +1,372 @@
+#include "bindings/ProblemConversion.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "input/AreaChecks.h"
+#include "record/Failure.h"
+#include "record/StoredNumber.h"
+#include "run/Run.h"
+
+namespace settle::bindings {
+
+namespace {
+
+std::string numbered(std::string_view what, std::size_t n) {
+    return std::string(what) + " " + std::to_string(n);
+}
+
+// The deck gives strains and slopes in percent and, in S.I. units, unit
+// weights in KN/M**3; the reader stores them scaled, rounded once. The Python
+// problem holds the deck's values, so that a written deck says exactly what
+// the problem holds.
+constexpr float kPercent = 0.01f;
+
+float stored(float deckValue, float factor) {
+    return toStored(static_cast<double>(deckValue) * static_cast<double>(factor));
+}
+
+// The deck value that the reader stores as `value`: the one nearest
+// value / factor, searched a few units in the last place either side.
+float deckValue(float value, float factor) {
+    const float guess = toStored(static_cast<double>(value) / static_cast<double>(factor));
+    float up = guess, down = guess;
+    for (int i = 0; i < 16; ++i) {
+        if (std::isfinite(up) && stored(up, factor) == value) return up;
+        if (std::isfinite(down) && stored(down, factor) == value) return down;
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    }
+    return guess;
+}
+
+template <int N>
+py::str textToPython(const FixedText<N>& text) {
+    std::string_view v = text.view();
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    // Deck bytes are kept one to one as characters U+0000 to U+00FF.
+    PyObject* s = PyUnicode_DecodeLatin1(v.data(), static_cast<Py_ssize_t>(v.size()), nullptr);
+    if (s == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+}
+
+// Reads the Python side, naming the record and field of any value that does
+// not fit.
+class Source {
+  public:
+    explicit Source(const std::string& name) : name_(name) {}
+
+    [[noreturn]] void reject(const std::string& record, const std::string& message,
+                             FailureKind kind = FailureKind::Conversion) const {
+        throw Failure(kind, message, kDeckUnit, name_, DeckLocation{0, record, {}});
+    }
+
+    py::object field(py::handle object, const char* field, const std::string& record) const {
+        if (!py::hasattr(object, field)) reject(record, record + " has no " + field);
+        return object.attr(field);
+    }
+
+    float real(py::handle object, const char* field, const std::string& record) const {
+        return realValue(this->field(object, field, record), record + " " + field, record);
+    }
+
+    float realValue(py::handle value, const std::string& label, const std::string& record) const {
+        const double d = PyFloat_AsDouble(value.ptr());
+        if (d == -1.0 && PyErr_Occurred()) {
+            PyErr_Clear();
+            reject(record, label + " is not a number");
+        }
+        const float stored = toStored(d);
+        if (!std::isfinite(stored))
+            reject(record, label + " is not a finite single-precision number");
+        return stored;
+    }
+
+    float scaled(float deckValue, float factor, const std::string& label,
+                 const std::string& record) const {
+        const float value = stored(deckValue, factor);
+        if (!std::isfinite(value))
+            reject(record, label + " is not a finite single-precision number once scaled");
+        return value;
+    }
+
+    std::int32_t integer(py::handle object, const char* field, const std::string& record) const {
+        py::object value = this->field(object, field, record);
+        if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
+            reject(record, record + " " + field + " is not an integer");
+        const long long v = PyLong_AsLongLong(value.ptr());
+        if (v == -1 && PyErr_Occurred()) {
+            PyErr_Clear();
+            reject(record, record + " " + field + " is out of the integer range");
+        }
+        if (v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max())
+            reject(record, record + " " + field + " is out of the integer range");
+        return static_cast<std::int32_t>(v);
+    }
+
+    template <int N>
+    void text(py::handle value, FixedText<N>& out, const std::string& record) const {
+        if (!PyUnicode_Check(value.ptr())) reject(record, record + " is not a text");
+        PyObject* bytes = PyUnicode_AsLatin1String(value.ptr());
+        if (bytes == nullptr) {
+            PyErr_Clear();
+            reject(record, record + " holds a character a deck cannot hold");
+        }
+        const std::string s = py::reinterpret_steal<py::bytes>(bytes);
+        if (s.size() > static_cast<std::size_t>(N))
+            reject(record, record + " is longer than " + std::to_string(N) + " characters");
+        if (s.find_first_of("\r\n") != std::string::npos)
+            reject(record, record + " holds a line end");
+        out.assign(s);
+    }
+
+    py::list list(py::handle object, const char* field, const std::string& record,
+                  std::size_t limit, const char* what) const {
+        py::object value = this->field(object, field, record);
+        if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
+            reject(record, record + " " + field + " is not a list");
+        py::list items(value);
+        if (items.size() > limit)
+            reject(record,
+                   std::to_string(items.size()) + " " + what + " exceed the limit of " +
+                       std::to_string(limit),
+                   FailureKind::DeckLimit);
+        return items;
+    }
+
+  private:
+    const std::string& name_;
+};
+
+void readLayers(const Source& in, py::handle source, Problem& problem) {
+    py::list layers = in.list(source, "layers", "counts", kMaxLayers, "soil layers");
+    problem.control.layerCount = static_cast<std::int32_t>(layers.size());
+    problem.boundaryDepths[0] = 0.0f;
+    const float densityFactor = unitFactors(problem.control.unitSystem).densityInputFactor;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const std::string what = numbered("soil layer", i + 1);
+        SoilLayer& layer = problem.layers[i];
+        py::handle l = layers[i];
+        layer.number = in.integer(l, "number", what);
+        layer.bottomDepth = in.real(l, "bottom_depth", what);
+        layer.unitWeight = in.scaled(in.real(l, "unit_weight", what), densityFactor,
+                                     what + " unit_weight", what);
+        layer.compressibilityNumber = in.integer(l, "compressibility", what);
+        layer.thicknessFactor = in.real(l, "thickness_factor", what);
+        problem.boundaryDepths[i + 1] = layer.bottomDepth;
+    }
+}
+
+void readCompressibilities(const Source& in, py::handle source, Problem& problem) {
+    py::list comps = in.list(source, "compressibilities", "counts", kMaxCompressibilities,
+                             "soil compressibilities");
+    problem.control.compressibilityCount = static_cast<std::int32_t>(comps.size());
+    for (std::size_t j = 0; j < comps.size(); ++j) {
+        const std::string what = numbered("compressibility", j + 1);
+        Compressibility& comp = problem.compressibilities[j];
+        py::handle c = comps[j];
+        comp.number = in.integer(c, "number", what);
+        in.text(in.field(c, "source", what), comp.sourceText, what + " source");
+        py::list strains = in.list(c, "strains", what, kMaxCurvePoints, "curve points");
+        py::list pressures = in.list(c, "pressures", what, kMaxCurvePoints, "curve points");
+        if (strains.size() != pressures.size())
+            in.reject(what, what + " has " + std::to_string(strains.size()) + " strains and " +
+                                std::to_string(pressures.size()) + " pressures");
+        if (strains.size() >= 2) {
+            comp.pointCount = static_cast<std::int32_t>(strains.size());
+            for (std::size_t k = 0; k < strains.size(); ++k) {
+                const std::string point = what + " curve point " + std::to_string(k + 1);
+                comp.strain[k] = in.scaled(in.realValue(strains[k], point + " strain", point),
+                                           kPercent, point + " strain", point);
+                comp.pressure[k] = in.realValue(pressures[k], point + " pressure", point);
+            }
+        } else {
+            if (!strains.empty())
+                in.reject(what, what + " has one curve point; a curve needs two or more");
+            comp.pointCount = 0;
+            if (in.field(c, "slope", what).is_none())
+                in.reject(what, what + " has neither a curve nor a slope");
+            comp.slope = in.scaled(in.real(c, "slope", what + " slope"), kPercent, what + " slope",
+                                   what + " slope");
+        }
+    }
+}
+
+void readPoints(const Source& in, py::handle source, Problem& problem) {
+    py::list points = in.list(source, "points", "counts", kMaxPoints, "settlement points");
+    problem.control.pointCount = static_cast<std::int32_t>(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        const std::string what = numbered("settlement point", p + 1);
+        SettlementPoint& point = problem.points[p];
+        py::handle s = points[p];
+        point.number = in.integer(s, "number", what);
+        point.x = in.real(s, "x", what);
+        point.y = in.real(s, "y", what);
+        point.firstLayer = in.integer(s, "first_layer", what);
+        if (point.firstLayer < 1)
+            in.reject(what,
+                      what + " begins at layer " + std::to_string(point.firstLayer) +
+                          ", below the first layer 1",
+                      FailureKind::DeckLimit);
+    }
+}
+
+void readAreas(const Source& in, py::handle source, Problem& problem) {
+    py::list areas = in.list(source, "areas", "counts", kMaxAreas, "loaded areas");
+    py::list spread = in.list(source, "spread_areas", "spread-area count", kMaxAreas, "spread areas");
+    ControlParameters& c = problem.control;
+    c.areaCount = static_cast<std::int32_t>(areas.size());
+    c.spreadAreaCount = static_cast<std::int32_t>(spread.size());
+    c.spreadMethod = in.integer(source, "spread_method", "spread method");
+    if (areas.size() + spread.size() > kMaxAreas)
+        in.reject("spread-area count",
+                  std::to_string(areas.size()) + " loaded areas and " +
+                      std::to_string(spread.size()) + " spread areas exceed the limit of " +
+                      std::to_string(kMaxAreas) + " areas in all",
+                  FailureKind::DeckLimit);
+    for (std::size_t n = 0; n < areas.size(); ++n) {
+        const std::string what = numbered("loaded area", n + 1);
+        LoadedArea& a = problem.areas[n];
+        py::handle s = areas[n];
+        in.text(in.field(s, "id", what), a.id, what + " ID");
+        a.shape = in.integer(s, "shape", what);
+        a.x = in.real(s, "x", what);
+        a.y = in.real(s, "y", what);
+        a.xLength = in.real(s, "x_length", what);
+        a.yLength = in.real(s, "y_length", what);
+        a.slope = in.real(s, "slope", what);
+        a.loading = in.real(s, "load", what);
+        a.elevation = in.real(s, "elevation", what);
+    }
+    for (std::size_t t = 0; t < spread.size(); ++t) {
+        const std::string what = numbered("spread area", t + 1);
+        LoadedArea& a = problem.areas[areas.size() + t];
+        py::handle s = spread[t];
+        a.shape = Spread;
+        a.spreadMethod = c.spreadMethod;
+        a.x = in.real(s, "x", what);
+        a.y = in.real(s, "y", what);
+        a.xLength = in.real(s, "x_length", what);
+        a.yLength = in.real(s, "y_length", what);
+        a.elevation = in.real(s, "elevation", what);
+        a.upperDepth = in.real(s, "upper_depth", what);
+        a.lowerDepth = in.real(s, "lower_depth", what);
+        a.loading = in.real(s, "load", what);
+    }
+}
+
+}  // namespace
+
+py::dict problemToPython(const Problem& problem) {
+    const ControlParameters& c = problem.control;
+    py::dict out;
+    out["title"] = py::make_tuple(textToPython(c.titleLines[0]), textToPython(c.titleLines[1]));
+    out["unit_system"] = c.unitSystem;
+    out["spread_method"] = c.spreadMethod;
+
+    py::list layers;
+    const float densityFactor = unitFactors(c.unitSystem).densityInputFactor;
+    for (int i = 0; i < c.layerCount; ++i) {
+        const SoilLayer& l = problem.layers[i];
+        py::dict d;
+        d["number"] = l.number;
+        d["bottom_depth"] = static_cast<double>(l.bottomDepth);
+        d["unit_weight"] = static_cast<double>(deckValue(l.unitWeight, densityFactor));
+        d["compressibility"] = l.compressibilityNumber;
+        d["thickness_factor"] = static_cast<double>(l.thicknessFactor);
+        layers.append(d);
+    }
+    out["layers"] = layers;
+
+    py::list comps;
+    for (int j = 0; j < c.compressibilityCount; ++j) {
+        const Compressibility& comp = problem.compressibilities[j];
+        py::dict d;
+        d["number"] = comp.number;
+        d["source"] = textToPython(comp.sourceText);
+        py::list strains, pressures;
+        if (comp.pointCount >= 2) {
+            for (int k = 0; k < comp.pointCount; ++k) {
+                strains.append(static_cast<double>(deckValue(comp.strain[k], kPercent)));
+                pressures.append(static_cast<double>(comp.pressure[k]));
+            }
+            d["slope"] = py::none();
+        } else {
+            d["slope"] = static_cast<double>(deckValue(comp.slope, kPercent));
+        }
+        d["strains"] = strains;
+        d["pressures"] = pressures;
+        comps.append(d);
+    }
+    out["compressibilities"] = comps;
+
+    py::list points;
+    for (int p = 0; p < c.pointCount; ++p) {
+        const SettlementPoint& s = problem.points[p];
+        py::dict d;
+        d["number"] = s.number;
+        d["x"] = static_cast<double>(s.x);
+        d["y"] = static_cast<double>(s.y);
+        d["first_layer"] = s.firstLayer;
+        points.append(d);
+    }
+    out["points"] = points;
+
+    py::list areas, spread;
+    for (int n = 0; n < problem.totalAreaCount(); ++n) {
+        const LoadedArea& a = problem.areas[n];
+        py::dict d;
+        d["x"] = static_cast<double>(a.x);
+        d["y"] = static_cast<double>(a.y);
+        d["x_length"] = static_cast<double>(a.xLength);
+        d["y_length"] = static_cast<double>(a.yLength);
+        d["elevation"] = static_cast<double>(a.elevation);
+        d["load"] = static_cast<double>(a.loading);
+        if (n < c.areaCount) {
+            d["id"] = textToPython(a.id);
+            d["shape"] = a.shape;
+            d["slope"] = static_cast<double>(a.slope);
+            areas.append(d);
+        } else {
+            d["upper_depth"] = static_cast<double>(a.upperDepth);
+            d["lower_depth"] = static_cast<double>(a.lowerDepth);
+            spread.append(d);
+        }
+    }
+    out["areas"] = areas;
+    out["spread_areas"] = spread;
+    return out;
+}
+
+void problemFromPython(py::handle source, const std::string& name, Problem& problem) {
+    const Source in(name);
+    ControlParameters& c = problem.control;
+    py::object title = in.field(source, "title", "title");
+    if (!py::isinstance<py::sequence>(title) || py::isinstance<py::str>(title) ||
+        py::len(title) != 2)
+        in.reject("title", "the title is not two lines");
+    py::sequence lines(title);
+    for (int line = 0; line < 2; ++line)
+        in.text(lines[line], c.titleLines[line], numbered("title line", line + 1));
+    c.unitSystem = in.integer(source, "unit_system", "unit system");
+
+    readLayers(in, source, problem);
+    readCompressibilities(in, source, problem);
+    for (int i = 0; i < c.layerCount; ++i) {
+        const std::int32_t number = problem.layers[i].compressibilityNumber;
+        if (number < 1 || number > c.compressibilityCount)
+            in.reject(numbered("soil layer", i + 1),
+                      "soil layer " + std::to_string(i + 1) + " refers to compressibility " +
+                          std::to_string(number) + ", outside 1 to " +
+                          std::to_string(c.compressibilityCount),
+                      FailureKind::DeckLimit);
+    }
+    readPoints(in, source, problem);
+    readAreas(in, source, problem);
+    for (int n = 0; n < c.areaCount; ++n) checkLoadedArea(problem, n);
+}
+
+}  // namespace settle::bindings

@@ -1,0 +1,32 @@
+// The problem between the library's fixed-capacity records and the Python
+// package's plain objects: soil layers, compressibilities, settlement points,
+// loaded and spread areas.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "input/Problem.h"
+
+namespace settle::bindings {
+
+namespace py = pybind11;
+
+// The problem as plain values (dicts, lists, ints, floats and strings), which
+// the package's Problem is built from, holding the deck's values: strains and
+// slopes in percent, unit weights as the deck gives them (KN/M**3 in S.I.
+// units). Texts lose their padding blanks.
+py::dict problemToPython(const Problem& problem);
+
+// Fills `problem` from the package's Problem object (its attributes title,
+// unit_system, layers, compressibilities, points, areas, spread_areas,
+// spread_method). Every value is rounded once to single precision, then
+// scaled as the deck reader scales it (percent to fraction, S.I. unit weight
+// to mass density). A value
+// the program cannot hold, or could not have read from a deck, throws
+// Failure naming the record; `name` is the file name diagnostics give. The
+// loaded areas are checked as the deck reader checks them.
+void problemFromPython(py::handle source, const std::string& name, Problem& problem);
+
+}  // namespace settle::bindings

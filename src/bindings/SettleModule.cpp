@@ -1,0 +1,291 @@
+// The Python module _settle: read a deck into plain values, compute a
+// problem given as the package's Python objects into NumPy arrays, and write
+// the program's report, results data file and computation log for it. Every
+// failure of the library, and every loaded area that fails its checks, is
+// raised as DeckError.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "bindings/ProblemConversion.h"
+#include "input/AreaChecks.h"
+#include "settle/settle.h"
+
+namespace settle::bindings {
+
+namespace {
+
+// The computation log of a study's samples is not kept.
+class DiscardingBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+PyObject* deckErrorType = nullptr;
+
+const char* kindName(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::EndOfFile: return "end of file";
+        case FailureKind::NotFound: return "not found";
+        case FailureKind::Conversion: return "conversion";
+        case FailureKind::Syntax: return "syntax";
+        case FailureKind::Open: return "open";
+        case FailureKind::Permission: return "permission";
+        case FailureKind::Write: return "write";
+        case FailureKind::Read: return "read";
+        case FailureKind::DeckLimit: return "deck limit";
+        case FailureKind::Computation: return "computation";
+    }
+    return "unknown";
+}
+
+py::object newDeckError(const std::string& diagnostic) {
+    return py::reinterpret_borrow<py::object>(deckErrorType)(diagnostic);
+}
+
+[[noreturn]] void raise(py::object error) {
+    PyErr_SetObject(deckErrorType, error.ptr());
+    throw py::error_already_set();
+}
+
+void setCommon(py::object& e, const std::string& diagnostic, const std::string& kind, int number,
+               const std::string& message, int unit, const std::string& fileName, int line,
+               const std::string& record) {
+    e.attr("diagnostic") = diagnostic;
+    e.attr("kind") = kind;
+    e.attr("number") = number;
+    e.attr("message") = message;
+    e.attr("unit") = unit;
+    e.attr("file_name") = fileName;
+    e.attr("line") = line;
+    e.attr("record") = record;
+    e.attr("shape_error_areas") = py::list();
+    e.attr("boundary_error_areas") = py::list();
+    e.attr("listing") = "";
+}
+
+[[noreturn]] void raiseFailure(const Failure& f) {
+    py::object e = newDeckError(f.diagnostic());
+    setCommon(e, f.diagnostic(), kindName(f.kind()), f.number(), f.message(), f.unit(),
+              f.fileName(), f.where().line, f.where().record);
+    raise(e);
+}
+
+std::string areaIdOf(const Problem& problem, int position) {
+    std::string id(problem.areas[position - 1].id.view());
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    return id;
+}
+
+py::list areaList(const Problem& problem, const AreaErrorList& list, std::string& words) {
+    py::list out;
+    for (int i = 0; i < list.count; ++i) {
+        const int position = list.positions[i];
+        const std::string id = areaIdOf(problem, position);
+        out.append(py::make_tuple(position, id));
+        if (i > 0) words += ", ";
+        words += std::to_string(position) + " (" + id + ")";
+    }
+    return out;
+}
+
+// The loaded areas that failed their checks: the program lists them in its
+// report and computes nothing.
+[[noreturn]] void raiseAreaChecks(const Run& run, const std::string& fileName) {
+    const Problem& problem = run.problem;
+    std::string shapes, levels;
+    py::list shapeList = areaList(problem, problem.shapeErrorAreas, shapes);
+    py::list levelList = areaList(problem, problem.boundaryErrorAreas, levels);
+    std::string message = "loaded areas failed their checks:";
+    if (!shapes.empty()) message += " shape code not 1 or 2 in areas " + shapes;
+    if (!shapes.empty() && !levels.empty()) message += ";";
+    if (!levels.empty()) message += " level not on a layer boundary in areas " + levels;
+    const std::string diagnostic = message + ", unit " + std::to_string(kDeckUnit) + ", file " + fileName;
+    std::ostringstream listing;
+    writeAreaCheckListing(run, listing);
+    py::object e = newDeckError(diagnostic);
+    setCommon(e, diagnostic, "area checks", 0, message, kDeckUnit, fileName, 0, "loaded areas");
+    e.attr("shape_error_areas") = shapeList;
+    e.attr("boundary_error_areas") = levelList;
+    e.attr("listing") = listing.str();
+    raise(e);
+}
+
+template <typename Fn>
+auto translatingFailures(Fn fn) {
+    try {
+        return fn();
+    } catch (const Failure& f) {
+        raiseFailure(f);
+    }
+}
+
+std::unique_ptr<Run> runFromPython(py::handle problem) {
+    auto run = std::make_unique<Run>();
+    const std::string name =
+        py::hasattr(problem, "name") ? py::str(problem.attr("name")).cast<std::string>()
+                                     : std::string("problem");
+    translatingFailures([&] {
+        problemFromPython(problem, name, run->problem);
+        return 0;
+    });
+    if (!passedAreaChecks(*run)) raiseAreaChecks(*run, name);
+    return run;
+}
+
+py::array_t<float> vector(const float* values, int n) {
+    py::array_t<float> a(n);
+    std::copy(values, values + n, a.mutable_data());
+    return a;
+}
+
+template <std::size_t N>
+py::array_t<float> matrix(const std::array<std::array<float, N>, kMaxPoints>& rows, int points,
+                          int columns) {
+    py::array_t<float> a({points, columns});
+    float* out = a.mutable_data();
+    for (int p = 0; p < points; ++p)
+        std::copy(rows[p].data(), rows[p].data() + columns, out + p * columns);
+    return a;
+}
+
+py::dict resultsToPython(const Run& run) {
+    const Problem& problem = run.problem;
+    const int layers = problem.control.layerCount;
+    const int points = problem.control.pointCount;
+    const int samples = run.profile.sampleCount;
+    std::array<float, kMaxLayers> thickness{}, centre{}, pressure{}, strain{};
+    for (int l = 0; l < layers; ++l) {
+        thickness[l] = run.profile.layers[l].thickness;
+        centre[l] = run.profile.layers[l].centreDepth;
+        pressure[l] = run.profile.layers[l].overburdenPressure;
+        strain[l] = run.profile.layers[l].initialStrain;
+    }
+    py::dict out;
+    out["thickness"] = vector(thickness.data(), layers);
+    out["centre_depth"] = vector(centre.data(), layers);
+    out["overburden_pressure"] = vector(pressure.data(), layers);
+    out["initial_strain"] = vector(strain.data(), layers);
+    out["sample_depth"] = vector(run.profile.sampleDepth.data(), samples);
+    out["stress_increase"] = matrix(run.stressIncrease, points, samples);
+    out["average_stress_increase"] = matrix(run.settlement.averageStressIncrease, points, layers);
+    out["layer_settlement"] = matrix(run.settlement.layerSettlement, points, layers);
+    out["total_settlement"] = vector(run.settlement.totalSettlement.data(), points);
+    return out;
+}
+
+void computeReleased(Run& run, std::ostream& log) {
+    translatingFailures([&] {
+        py::gil_scoped_release release;
+        compute(run, log);
+        return 0;
+    });
+}
+
+std::unique_ptr<Run> readChecked(std::istream& in, const std::string& name) {
+    DiscardingBuffer discard;
+    std::ostream echo(&discard);
+    auto run = translatingFailures([&] { return readDeck(in, name, echo); });
+    if (!passedAreaChecks(*run)) raiseAreaChecks(*run, name);
+    return run;
+}
+
+std::unique_ptr<Run> readCheckedFile(const std::string& path) {
+    DiscardingBuffer discard;
+    std::ostream echo(&discard);
+    auto run = translatingFailures([&] { return readDeck(std::filesystem::path(path), echo); });
+    if (!passedAreaChecks(*run)) raiseAreaChecks(*run, path);
+    return run;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_settle, m) {
+    m.doc() = "The settlement library: deck reader, computation and report writer.";
+
+    deckErrorType = PyErr_NewExceptionWithDoc(
+        "settle.DeckError",
+        "A deck or problem the program cannot run: the program's diagnostic line, with its\n"
+        "parts as attributes (kind, number, message, unit, file_name, line, record). For\n"
+        "loaded areas that fail their checks, shape_error_areas and boundary_error_areas\n"
+        "list (position, ID) pairs and listing holds the report's listing of them.",
+        PyExc_ValueError, nullptr);
+    if (deckErrorType == nullptr) throw py::error_already_set();
+    m.attr("DeckError") = py::reinterpret_borrow<py::object>(deckErrorType);
+
+    m.def("version", [] { return std::string(version()); }, "The library's version.");
+
+    m.def(
+        "read_deck",
+        [](const std::string& path) { return problemToPython(readCheckedFile(path)->problem); },
+        py::arg("path"), "Reads a deck file into a dict of plain values.");
+
+    m.def(
+        "parse_deck",
+        [](const py::bytes& text, const std::string& name) {
+            std::istringstream in{std::string(text)};
+            return problemToPython(readChecked(in, name)->problem);
+        },
+        py::arg("text"), py::arg("name"), "Reads a deck given as bytes into a dict of plain values.");
+
+    m.def(
+        "compute",
+        [](py::handle problem) {
+            auto run = runFromPython(problem);
+            DiscardingBuffer discard;
+            std::ostream log(&discard);
+            computeReleased(*run, log);
+            return resultsToPython(*run);
+        },
+        py::arg("problem"),
+        "Computes a Problem: a dict of float32 arrays (layer state, stress increases, "
+        "averages, settlements).");
+
+    m.def(
+        "totals",
+        [](py::handle problem) {
+            auto run = runFromPython(problem);
+            DiscardingBuffer discard;
+            std::ostream log(&discard);
+            computeReleased(*run, log);
+            return vector(run->settlement.totalSettlement.data(), run->problem.control.pointCount);
+        },
+        py::arg("problem"), "Computes a Problem: the total settlement of every point only.");
+
+    m.def(
+        "outputs",
+        [](py::handle problem) {
+            auto run = runFromPython(problem);
+            std::ostringstream log, report, results;
+            computeReleased(*run, log);
+            translatingFailures([&] {
+                writeOutputs(*run, report, results);
+                return 0;
+            });
+            return py::make_tuple(py::bytes(report.str()), py::bytes(results.str()),
+                                  py::bytes(log.str()));
+        },
+        py::arg("problem"),
+        "The report, results data file and computation log of a Problem, as bytes.");
+
+    m.def(
+        "compute_deck",
+        [](const std::string& path) {
+            auto run = readCheckedFile(path);
+            DiscardingBuffer discard;
+            std::ostream log(&discard);
+            computeReleased(*run, log);
+            return resultsToPython(*run);
+        },
+        py::arg("path"),
+        "Reads and computes a deck file in the library alone, with no Python objects between.");
+}
+
+}  // namespace settle::bindings

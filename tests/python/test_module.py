@@ -1,0 +1,198 @@
+"""The module against the program and the library: the same numbers bit for
+bit, the same outputs byte for byte, decks written back exactly, and every
+bad deck or problem raised as DeckError with the program's diagnostic."""
+
+import dataclasses
+import math
+import re
+
+import numpy as np
+import pytest
+
+import settle
+from conftest import ROOT, computed_decks, deck_id
+
+DECKS = computed_decks()
+
+
+def bits(a):
+    return np.asarray(a, dtype=np.float32).view(np.uint32)
+
+
+@pytest.mark.parametrize("deck", DECKS, ids=deck_id)
+def test_results_equal_the_program_and_the_library(deck, run_program):
+    problem = settle.read_deck(deck)
+    results = settle.compute(problem)
+    library = settle.compute_deck(deck)
+    for field in dataclasses.fields(settle.Results):
+        assert np.array_equal(bits(getattr(results, field.name)),
+                              bits(getattr(library, field.name))), field.name
+    assert np.array_equal(bits(settle.total_settlement(problem)), bits(results.total_settlement))
+
+    program = run_program(deck)
+    assert program.status == 0
+    outputs = settle.outputs(problem)
+    assert outputs.report == program.output("report.txt")
+    assert outputs.results == program.output("results.dat")
+    assert outputs.log == program.output("log.txt")
+
+    # The results data file gives each point (by position) with its
+    # coordinates and its total to seven digits.
+    stored = re.findall(r"#\s*(\d+)\r\n\s*(\S+)\s+(\S+)\s+(\S+)", program.output("results.dat"))
+    assert len(stored) == len(problem.points)
+    for k, (position, x, y, text) in enumerate(stored):
+        assert int(position) == k + 1
+        for printed, value in ((x, problem.points[k].x), (y, problem.points[k].y)):
+            assert float(printed) == float(f"{value:.6e}")
+        assert float(text) == float(f"{float(results.total_settlement[k]):.6e}")
+
+    n_layers, n_points = len(problem.layers), len(problem.points)
+    assert results.layer_settlement.shape == (n_points, n_layers)
+    assert results.stress_increase.shape == (n_points, 2 * n_layers + 1)
+    assert results.total_settlement.dtype == np.float32
+
+
+@pytest.mark.parametrize("deck", DECKS, ids=deck_id)
+def test_written_deck_reads_back_to_the_same_values(deck, tmp_path, run_program):
+    problem = settle.read_deck(deck)
+    written = tmp_path / "written.dat"
+    problem.write_deck(written)
+    again = settle.read_deck(written)
+    again.name = problem.name
+    assert again == problem
+    assert run_program(written).output("report.txt") == run_program(deck).output("report.txt")
+
+
+def test_round_trip_keeps_every_bit_of_percent_and_density_values():
+    # Strains, slopes (percent in the deck) and S.I. unit weights (KN/M**3 in
+    # the deck) are stored scaled; awkward decimals must still come back.
+    rng = np.random.default_rng(5)
+    strains = rng.uniform(0.01, 40.0, 12).astype(np.float32)
+    weights = rng.uniform(14.0, 23.0, 3).astype(np.float32)
+    lines = ["AWKWARD VALUES", "", "2", "3 2 1 1"]
+    for i, w in enumerate(weights, start=1):
+        lines.append(f"{i} {2.5 * i} {w!r} {1 + i % 2} 1.0")
+    lines += ["1 0", "SLOPE", f"{-strains[0]!r}", "2 5", "CURVE"]
+    lines += [f"{s!r} {2.0 ** k}" for k, s in enumerate(sorted(strains[1:6]))]
+    lines += ["1 0.0 0.0 1", "A1", "1 0.0 0.0 3.0 3.0 0.0 50.0 0.0", "0", "1"]
+    problem = settle.parse_deck("\n".join(lines) + "\n")
+    again = settle.parse_deck(problem.deck_text())
+    again.name = problem.name
+    assert again == problem
+    assert settle.outputs(again) == settle.outputs(problem)
+
+
+def test_edited_problem_computes_as_the_deck_that_says_the_same(tmp_path):
+    problem = settle.read_deck(ROOT / "examples" / "mat-on-layered-clay.dat")
+    problem.compressibilities[1].strains = [1.2 * s for s in problem.compressibilities[1].strains]
+    problem.areas[0].load = 2.5
+    problem.layers[3].unit_weight = 0.1  # not a single-precision number: rounded once
+    edited = tmp_path / "edited.dat"
+    problem.write_deck(edited)
+    direct = settle.compute(problem)
+    through_deck = settle.compute_deck(edited)
+    assert np.array_equal(bits(direct.total_settlement), bits(through_deck.total_settlement))
+    assert np.array_equal(bits(direct.layer_settlement), bits(through_deck.layer_settlement))
+    assert settle.read_deck(edited).layers[3].unit_weight == float(np.float32(0.1))
+
+
+# Bad decks: the module's DeckError carries the program's own diagnostic line.
+BAD_DECKS = {
+    "letter in a count": b"TITLE\n\n1\n1 x 0 0\n",
+    "end of file in a layer": b"T\n\n1\n2 1 0 0\n1 5.0 110 1 1.0\n",
+    "too many layers": b"T\n\n1\n26 1 0 0\n",
+    "unknown compressibility": b"T\n\n1\n1 1 0 0\n1 5.0 110 3 1.0\n",
+    "real beyond single precision": b"T\n\n1\n1 1 0 0\n1 1e39 110 1 1.0\n",
+    "point above layer 1": b"T\n\n1\n1 1 1 0\n1 5.0 110 1 1.0\n1 0\nS\n0.5\n1 0 0 0\n",
+    "log of a zero pressure": (b"T\n\n1\n1 1 1 1\n1 5.0 0 1 1.0\n1 0\nS\n0.5\n1 0 0 1\n"
+                               b"A\n1 0 0 2 2 0 1.0 0\n0\n1\n"),
+}
+
+
+@pytest.mark.parametrize("text", BAD_DECKS.values(), ids=BAD_DECKS.keys())
+def test_bad_deck_raises_the_programs_diagnostic(text, run_program, tmp_path):
+    program = run_program(text)
+    assert program.status == 1
+    deck = program.directory / "deck.dat"
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(settle.read_deck(deck))
+    e = raised.value
+    console_line = program.console.rstrip("\r\n").split("\r\n")[-1].strip()
+    assert e.diagnostic.replace(str(deck), "deck.dat") == console_line
+    assert str(e) == e.diagnostic
+    assert isinstance(e, ValueError)
+
+
+def test_deck_error_names_line_and_record():
+    with pytest.raises(settle.DeckError) as raised:
+        settle.parse_deck(BAD_DECKS["letter in a count"], name="mine.dat")
+    e = raised.value
+    assert (e.kind, e.number, e.unit, e.line, e.record, e.file_name) == (
+        "conversion", 64, 5, 4, "counts", "mine.dat")
+    with pytest.raises(settle.DeckError) as raised:
+        settle.read_deck("/no/such/deck.dat")
+    assert raised.value.diagnostic == "severe (30): open failure, unit 5, file /no/such/deck.dat"
+
+
+def test_failed_area_checks_list_the_offending_areas():
+    deck = ROOT / "tests" / "decks" / "checks-fail" / "deck.dat"
+    expected_report = (deck.parent / "expected" / "report.txt").read_bytes().decode("latin-1")
+    with pytest.raises(settle.DeckError) as raised:
+        settle.read_deck(deck)
+    e = raised.value
+    assert e.kind == "area checks"
+    assert e.listing == expected_report
+    # The report lists the IDs by check; the error gives the same areas.
+    assert [i for _, i in e.shape_error_areas] == ["E2", "E5"]
+    assert [i for _, i in e.boundary_error_areas] == [f"E{n}" for n in range(2, 13)]
+    assert "E5" in e.diagnostic
+
+
+def mat():
+    return settle.read_deck(ROOT / "examples" / "mat-on-layered-clay.dat")
+
+
+def edit(problem, path, value):
+    obj = problem
+    *parts, last = path.split(".")
+    for part in parts:
+        obj = obj[int(part)] if part.isdigit() else getattr(obj, part)
+    if last.isdigit():
+        obj[int(last)] = value
+    else:
+        setattr(obj, last, value)
+    return problem
+
+
+# Problems edited into something the program cannot hold: (edit, kind, record).
+BAD_EDITS = [
+    (lambda p: edit(p, "areas.0.elevation", 5.0), "area checks", "loaded areas"),
+    (lambda p: edit(p, "areas.1.shape", 3), "area checks", "loaded areas"),
+    (lambda p: edit(p, "layers.2.compressibility", 9), "deck limit", "soil layer 3"),
+    (lambda p: edit(p, "areas.0.load", math.nan), "conversion", "loaded area 1"),
+    (lambda p: edit(p, "points.0.x", 1e39), "conversion", "settlement point 1"),
+    (lambda p: edit(p, "points.0.first_layer", 0), "deck limit", "settlement point 1"),
+    (lambda p: edit(p, "layers", p.layers * 5), "deck limit", "counts"),
+    (lambda p: edit(p, "compressibilities.1.strains", [0.01]), "conversion", "compressibility 2"),
+    (lambda p: edit(p, "compressibilities.0.slope", None), "conversion", "compressibility 1"),
+    (lambda p: edit(p, "areas.0.id", "MAT-1"), "conversion", "loaded area 1 ID"),
+    (lambda p: edit(p, "title", ("one line", "two\nlines")), "conversion", "title line 2"),
+    (lambda p: edit(p, "layers.0.number", 1.5), "conversion", "soil layer 1"),
+]
+
+
+@pytest.mark.parametrize("change,kind,record", BAD_EDITS)
+def test_bad_problem_raises_deck_error(change, kind, record):
+    problem = change(mat())
+    for call in (settle.compute, settle.total_settlement, settle.outputs):
+        with pytest.raises(settle.DeckError) as raised:
+            call(problem)
+        assert (raised.value.kind, raised.value.record) == (kind, record)
+
+
+def test_offending_edited_area_is_listed():
+    problem = edit(mat(), "areas.3.elevation", 1.0)
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(problem)
+    assert raised.value.boundary_error_areas == [(4, "F3")]
+    assert raised.value.shape_error_areas == []

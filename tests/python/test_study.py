@@ -1,0 +1,186 @@
+"""Monte Carlo studies: the same statistics whatever runs the samples, the
+deterministic run when nothing varies, and the known answer of a settlement
+linear in its one uncertain factor."""
+
+import csv
+import json
+import math
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import settle
+from conftest import ROOT
+from settle.study import StudyError, StudyPlan, parse_variation, run_study
+
+MAT = ROOT / "examples" / "mat-on-layered-clay.dat"
+MAT_VARIATIONS = ["compressibility:2=lognormal(1,0.25)", "compressibility:4=normal(1,0.1)",
+                  "unit-weight:all=uniform(0.95,1.05)", "load:MAT1=normal(1,0.08)",
+                  "load:5=uniform(0.5,1.5)"]
+
+
+def study(workers=None, scheduler=None, samples=1500, variations=MAT_VARIATIONS, **kw):
+    return run_study(settle.read_deck(MAT), [parse_variation(v) for v in variations], samples,
+                     seed=11, limit=10.5, workers=workers, scheduler=scheduler, **kw)
+
+
+def test_same_statistics_on_one_process_four_and_a_dask_cluster():
+    distributed = pytest.importorskip("distributed")
+    one = study(workers=1)
+    four = study(workers=4)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
+                                  host="127.0.0.1", dashboard_address=None) as cluster:
+        dask = study(scheduler=cluster.scheduler_address)
+    assert "Dask" in dask.engine
+    for other in (four, dask):
+        assert other.table() == one.table()
+        assert np.array_equal(other.statistics.values, one.statistics.values)
+    # Points under the mat do exceed the limit in some samples, not all.
+    exceed = [row["p_exceed"] for row in one.table()]
+    assert any(0 < p < 1 for p in exceed)
+
+
+def test_without_variation_every_sample_is_the_deterministic_run():
+    problem = settle.read_deck(MAT)
+    deterministic = settle.compute(problem).total_settlement
+    degenerate = ["compressibility:all=uniform(1,1)", "unit-weight:all=normal(1,0)",
+                  "load:all=lognormal(1,0)"]
+    for variations in ([], degenerate):
+        result = study(workers=2, samples=300, variations=variations)
+        values = result.statistics.values
+        assert np.array_equal(values, np.tile(deterministic, (300, 1)))
+        for row, total in zip(result.table(), deterministic):
+            assert row["mean"] == row["p05"] == row["p50"] == row["p95"] == float(total)
+            assert row["std"] == 0.0
+            assert row["p_exceed"] == (1.0 if total > 10.5 else 0.0)
+
+
+def linear_pad():
+    """A square pad on one sand layer of F-P slope: the settlement under it is
+    its load times a constant."""
+    return settle.Problem(
+        title=("SQUARE PAD ON SAND", "F-P SLOPE"), unit_system=2,
+        layers=[settle.Layer(1, 8.0, 19.0, 1, 1.0)],
+        compressibilities=[settle.Compressibility(1, "SAND", slope=-0.05)],
+        points=[settle.Point(1, 0.0, 0.0, 1), settle.Point(2, 4.0, 0.0, 1)],
+        areas=[settle.LoadedArea("PAD", 1, 0.0, 0.0, 6.0, 6.0, 0.0, 120.0, 0.0)])
+
+
+@pytest.mark.parametrize("exact_values", [None, 0], ids=["exact", "log-histogram"])
+def test_uniform_load_factor_on_a_linear_layer_gives_the_exact_statistics(exact_values):
+    problem = linear_pad()
+    unit = settle.compute(problem).total_settlement.astype(np.float64)
+    half = problem.copy()
+    half.areas[0].load = 60.0
+    assert np.allclose(settle.compute(half).total_settlement, unit / 2, rtol=1e-6)
+
+    low, high, n = 0.8, 1.2, 20000
+    limit = float(unit[0]) * 1.1  # exceeded when the factor is above 1.1: probability 1/4
+    result = run_study(problem, [parse_variation(f"load:PAD=uniform({low},{high})")], n,
+                       seed=3, limit=limit, workers=2, exact_values=exact_values)
+    assert result.statistics.exact == (exact_values is None)
+    se = (high - low) / math.sqrt(12 * n)  # of the mean factor
+    for row, c in zip(result.table(), unit):
+        assert row["mean"] == pytest.approx(c, abs=4 * se * c)
+        assert row["std"] == pytest.approx(c * (high - low) / math.sqrt(12), rel=0.02)
+        for q in (5, 50, 95):
+            exact = c * (low + (high - low) * q / 100)
+            assert row[f"p{q:02d}"] == pytest.approx(exact, abs=4 * se * c)
+    assert result.table()[0]["p_exceed"] == pytest.approx(0.25, abs=0.015)
+    assert result.table()[1]["p_exceed"] == 0.0
+
+
+def test_log_histogram_percentiles_are_within_their_relative_accuracy():
+    exact = study(workers=2, samples=4000)
+    sketch = study(workers=2, samples=4000, exact_values=0)
+    assert sketch.statistics.values is None
+    ordered = np.sort(exact.statistics.values.astype(np.float64), axis=0)
+    for p, (a, b) in enumerate(zip(exact.table(), sketch.table())):
+        assert (a["mean"], a["std"], a["p_exceed"]) == (b["mean"], b["std"], b["p_exceed"])
+        for q in (5, 50, 95):
+            # The histogram reads the order statistic at or below the rank
+            # q (N - 1) to within its relative accuracy.
+            order = ordered[int(q / 100 * (4000 - 1)), p]
+            assert abs(b[f"p{q:02d}"] - order) <= 1.0001e-4 * abs(order)
+
+
+def test_factors_follow_their_distributions_and_ignore_batches():
+    plan = StudyPlan(linear_pad(), [parse_variation(v) for v in (
+        "load:1=normal(1,0.1)", "load:1=lognormal(1,0.2)", "load:1=uniform(0.9,1.3)")], seed=7)
+    f = plan.factors(0, 40000)
+    assert np.array_equal(f[:1000], np.vstack([plan.factors(0, 333), plan.factors(333, 1000)]))
+    assert f[:, 0].mean() == pytest.approx(1.0, abs=0.002)
+    assert f[:, 0].std() == pytest.approx(0.1, rel=0.02)
+    assert f[:, 1].mean() == pytest.approx(1.0, abs=0.004)
+    assert f[:, 1].std() == pytest.approx(0.2, rel=0.03)
+    assert np.log(f[:, 1]).std() == pytest.approx(math.sqrt(math.log(1.04)), rel=0.03)
+    assert f[:, 2].min() >= 0.9 and f[:, 2].max() < 1.3
+    assert f[:, 2].mean() == pytest.approx(1.1, abs=0.002)
+    other_seed = StudyPlan(linear_pad(), plan.variations, seed=8).factors(0, 1000)
+    assert not np.array_equal(other_seed, f[:1000])
+
+
+@pytest.mark.parametrize("spec,message", [
+    ("load:NONE=normal(1,0.1)", "neither an area ID nor an area number"),
+    ("compressibility:7=normal(1,0.1)", "no compressibility 7"),
+    ("unit-weight:1=triangular(1,2)", "not normal, lognormal or uniform"),
+    ("thickness:1=normal(1,0.1)", "not compressibility, unit-weight or load"),
+    ("load:PAD=lognormal(-1,0.1)", "positive mean"),
+    ("load:PAD=uniform(2,1)", "upper bound"),
+    ("load:PAD=normal(1,2)", "not positive"),
+])
+def test_bad_variation_stops_the_study(spec, message):
+    with pytest.raises(StudyError, match=message):
+        run_study(linear_pad(), [parse_variation(spec)], 200, workers=1)
+
+
+def test_command_line_writes_the_statistics_and_the_statement(tmp_path, python_env):
+    prefix = tmp_path / "mat"
+    args = [sys.executable, "-m", "settle.study", str(MAT), "--samples", "800", "--seed", "11",
+            "--limit", "10.5", "--workers", "2", "--points", "3,4", "--output", str(prefix)]
+    for v in MAT_VARIATIONS:
+        args += ["--vary", v]
+    done = subprocess.run(args, capture_output=True, text=True, env=python_env)
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == ""  # no progress bar when the console is not a terminal
+    expected = study(workers=1, samples=800).table()
+
+    with open(f"{prefix}.csv") as f:
+        rows = list(csv.DictReader(f))
+    assert [int(r["point"]) for r in rows] == [r["point"] for r in expected]
+    for r, e in zip(rows, expected):
+        for key in ("mean", "std", "p05", "p50", "p95", "p_exceed"):
+            assert float(r[key]) == e[key]
+    summary = json.loads(prefix.with_suffix(".json").read_text())
+    assert summary["points"] == expected
+    assert (summary["samples"], summary["seed"], summary["unit"]) == (800, 11, "in.")
+    svg = prefix.with_suffix(".svg").read_text()
+    assert svg.startswith("<svg") and "Point 3" in svg and "Point 4" in svg and "Point 5" not in svg
+    statement = f"point 3 exceeds 10.5 in. with probability {expected[2]['p_exceed']:.4g}"
+    assert statement in done.stdout
+
+
+@pytest.mark.parametrize("extra,message", [
+    (["--vary", "load:MAT1=normal(1)"], "expected TARGET:WHICH=DISTRIBUTION(A,B)"),
+    (["--samples", "0"], "at least 1"),
+    (["--points", "99"], "no settlement point 99"),
+])
+def test_command_line_rejects_bad_arguments(extra, message, tmp_path, python_env):
+    done = subprocess.run([sys.executable, "-m", "settle.study", str(MAT), "--output",
+                           str(tmp_path / "x")] + extra, capture_output=True, text=True,
+                          env=python_env)
+    assert done.returncode == 1
+    assert message in done.stderr
+    assert not (tmp_path / "x.csv").exists()
+
+
+def test_command_line_gives_the_programs_diagnostic_for_a_bad_deck(tmp_path, python_env):
+    deck = tmp_path / "bad.dat"
+    deck.write_bytes(b"TITLE\n\n1\n1 x 0 0\n")
+    done = subprocess.run([sys.executable, "-m", "settle.study", str(deck)],
+                          capture_output=True, text=True, env=python_env, cwd=tmp_path)
+    assert done.returncode == 1
+    assert done.stderr.strip() == (f"severe (64): input conversion error, unit 5, file {deck} "
+                                   "(line 4, counts)")
