@@ -52,9 +52,7 @@ class AreaLoop {
         : problem_(problem), sampleDepth_(sampleDepth), stress_(stressIncrease), log_(log) {}
 
     void rectangle(int i);
-    template <float (*Circle)(float, float, float)>
     void circle(int i);
-    void tabulatedCircle(int i);
     void spread(int i);
 
   private:
@@ -122,26 +120,8 @@ float AreaLoop::circleDepth(int i, int k) const {
     return std::abs(static_cast<double>(z)) < kSnap ? 0.0f : z;  // at the circle's level
 }
 
-template <float (*Circle)(float, float, float)>
+// The depths of one circle and point taken together.
 void AreaLoop::circle(int i) {
-    const float radius = circleRadius(i);
-    for (int p = 0; p < pointCount(); ++p) {
-        logPair(i, p);
-        if (radius < 0.0f) failAt(problem_, i, p, "a circle of negative diameter");
-        const float r = circleDistance(i, p);
-        for (int k = 0; k < sampleCount(); ++k) {
-            const float z = circleDepth(i, k);
-            if (z < 0.0f) continue;
-            const float value = Circle(radius, r, z);
-            if (!std::isfinite(value))
-                failAt(problem_, i, p, "a circle influence value that is not finite", k);
-            add(i, p, k, value);
-        }
-    }
-}
-
-// As circle<circleInfluence>, the depths of one point taken together.
-void AreaLoop::tabulatedCircle(int i) {
     const float radius = circleRadius(i);
     std::array<float, kMaxSamples> depth;
     std::array<int, kMaxSamples> sample;
@@ -202,18 +182,14 @@ void checkCapacities(const Problem& problem, std::span<const float> sampleDepth)
 }  // namespace
 
 void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
-                            StressIncreases& stressIncrease, RecordWriter& log,
-                            CircleEvaluation circleEvaluation) {
+                            StressIncreases& stressIncrease, RecordWriter& log) {
     checkCapacities(problem, sampleDepth);
     for (auto& row : stressIncrease) row.fill(0.0f);
     AreaLoop loop(problem, sampleDepth, stressIncrease, log);
     for (int i = 0; i < problem.totalAreaCount(); ++i) {
         switch (problem.areas[i].shape) {
             case Circle:
-                if (circleEvaluation == CircleEvaluation::Tabulated)
-                    loop.tabulatedCircle(i);
-                else
-                    loop.circle<circleInfluenceReference>(i);
+                loop.circle(i);
                 break;
             case Spread:
                 loop.spread(i);
@@ -223,11 +199,6 @@ void computeStressIncreases(const Problem& problem, std::span<const float> sampl
                 break;
         }
     }
-}
-
-void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
-                            StressIncreases& stressIncrease, RecordWriter& log) {
-    computeStressIncreases(problem, sampleDepth, stressIncrease, log, CircleEvaluation::Tabulated);
 }
 
 }  // namespace settle
