@@ -4,9 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <experimental/simd>
 
 #include "record/Failure.h"
+#include "record/StoredNumber.h"
+#include "stress/Lanes.h"
 
 namespace settle {
 
@@ -33,30 +34,26 @@ auto weddleSum(const Table& v) {
            6.0 * (v[9] + v[3]);
 }
 
-double reciprocal(double y) {
-    return y == 0.0 ? kInfiniteOrdinate : 1.0 / y;
-}
-
-EllipticValues weddle(double h, const Ordinates& y, const Ordinates& w) {
-    const double c = kWeddleFactor * h;
-    return {c * weddleSum(y), c * weddleSum(w)};
-}
-
 // The ordinates' sines at the amplitude pi/2, theta advanced by repeated
-// addition exactly as ellipticIntegrals does it.
+// addition from 0 in steps of h = (pi/2) / 12; their squares; and the
+// Weddle factor 0.3 h of the complete integrals.
 struct QuarterTurnOrdinates {
     double phi;
     double h;
+    double factor;
     Ordinates sine;
+    Ordinates sineSquare;
 };
 
 QuarterTurnOrdinates makeQuarterTurnOrdinates() {
     QuarterTurnOrdinates q{};
     q.phi = fullPi() / 2.0;
     q.h = q.phi / kIntervals;
+    q.factor = kWeddleFactor * q.h;
     double theta = 0.0;
     for (int i = 0; i < kOrdinates; ++i) {
         q.sine[i] = std::sin(theta);
+        q.sineSquare[i] = q.sine[i] * q.sine[i];
         theta += q.h;
     }
     return q;
@@ -75,32 +72,84 @@ double axisInfluence(double R, double z) {
     return 1.0 - std::pow(z * z / (R * R + z * z), 1.5);
 }
 
-// The plan term: 1 - X / pi inside the circle in plan, 0.5 below the rim and
-// X / pi outside, X being pi/2 times Heuman's lambda function.
-double planTerm(double d, double x, double pi) {
-    if (d > 0.0) return 1.0 - x / pi;
-    if (d == 0.0) return 0.5;
-    return x / pi;
-}
-
-// The complete and the incomplete integrals of one influence value taken
-// side by side, lane 0 the complete ones and lane 1 the incomplete ones: every
-// lane does exactly the operations of ellipticIntegrals, in the same order.
-namespace simd = std::experimental;
-using Pair = simd::simd<double, simd::simd_abi::deduce_t<double, 2>>;
-
-Pair pairOf(double first, double second) {
-    return Pair([&](auto lane) { return lane == 0 ? first : second; });
-}
-
-struct PairedValues {
-    EllipticValues whole;
-    EllipticValues part;
+// What one circle and one plan distance share over all depths.
+struct Placement {
+    double d;  // R - r: positive inside the circle in plan, 0 below the rim
+    double nearSquare, farSquare;
+    double radiusSquare, distanceSquare;
+    double pi;
 };
 
-// Lane 0 the complete integrals for the parameter m, from the table's sines;
-// lane 1 the incomplete ones for mc, from partSine[1..12] (the sines at
-// theta = h, 2h, ... 12h of their own step partH).
+// How many depths one pass takes at a time; a multiple of every width.
+constexpr std::size_t kPassDepths = 64;
+
+// One pass of depths, each quantity in its own row so that consecutive
+// depths fill the lanes. The first rows hold every depth of the pass; the
+// rest hold only the depths whose values need the integrals, in order,
+// padded to a whole number of lanes with harmless values.
+struct Pass {
+    std::size_t depthCount = 0;
+    alignas(64) std::array<double, kPassDepths> depth, nearRim, farRim;
+
+    std::size_t count = 0;
+    std::array<std::size_t, kPassDepths> index;
+    alignas(64) std::array<double, kPassDepths> z, r1, r2, m, mc, sinePsi, cosinePsi, h, value;
+    alignas(64) std::array<std::array<double, kPassDepths>, kOrdinates> sine;
+};
+
+// The distances from every depth to the nearest and the farthest rim point.
+template <class L>
+void rims(Pass& pass, const Placement& at) {
+    for (std::size_t j = 0; j < pass.depthCount; j += L::width) {
+        const L z = L::load(&pass.depth[j]);
+        const L zz = z * z;
+        sqrt(at.nearSquare + zz).store(&pass.nearRim[j]);
+        sqrt(at.farSquare + zz).store(&pass.farRim[j]);
+    }
+}
+
+// The parameters of the integrals and the sine and cosine of the amplitude.
+template <class L>
+void parameters(Pass& pass) {
+    for (std::size_t j = 0; j < pass.count; j += L::width) {
+        const L z = L::load(&pass.z[j]), r1 = L::load(&pass.r1[j]), r2 = L::load(&pass.r2[j]);
+        const L ratio = r1 / r2;
+        const L mc = ratio * ratio;
+        mc.store(&pass.mc[j]);
+        (1.0 - mc).store(&pass.m[j]);
+        const L sinePsi = z / r1;
+        sinePsi.store(&pass.sinePsi[j]);
+        sqrt(1.0 - sinePsi * sinePsi).store(&pass.cosinePsi[j]);
+    }
+}
+
+// The amplitude of the incomplete integrals and their ordinates' sines,
+// theta advanced by repeated addition; at the amplitude pi/2 (below the rim)
+// they are the table's. The padding takes the table's too.
+void amplitudes(Pass& pass, const QuarterTurnOrdinates& q, std::size_t padded) {
+    for (std::size_t j = 0; j < padded; ++j) {
+        double psi = q.phi;
+        if (j < pass.count && pass.r1[j] != pass.z[j])
+            psi = std::atan2(pass.sinePsi[j], pass.cosinePsi[j]);
+        if (psi == q.phi) {
+            pass.h[j] = q.h;
+            for (int i = 1; i < kOrdinates; ++i) pass.sine[i][j] = q.sine[i];
+            continue;
+        }
+        const double h = psi / kIntervals;
+        pass.h[j] = h;
+        double theta = h;
+        for (int i = 1; i < kOrdinates; ++i) {
+            pass.sine[i][j] = std::sin(theta);
+            theta += h;
+        }
+    }
+}
+
+// The integrals and the influence values. Every lane does exactly the
+// operations of the straightforward evaluation, in the same order: each
+// ordinate sqrt(1 - m sin^2), the square of the sine formed first, its
+// reciprocal, the Weddle sums, and the value from them.
 //
 // At theta = 0 the sine is exactly 0, so both ordinates there are
 // 1 - p * 0 = 1 (the parameters are finite) and so are their reciprocals. Up
@@ -108,123 +157,213 @@ struct PairedValues {
 // parameters lie between 0 and 1, so those ordinates exceed 0.12 and their
 // reciprocals are plain quotients: only the last ordinate can be 0 and stand
 // for the infinite one.
-[[gnu::flatten]] PairedValues pairedIntegrals(const QuarterTurnOrdinates& q, double m, double mc,
-                                              double partH, const double* partSine) {
-    const Pair parameter = pairOf(m, mc);
-    std::array<Pair, kOrdinates> y, w;
-    y[0] = 1.0;
-    w[0] = 1.0;
-    for (int i = 1; i < kOrdinates; ++i) {
-        const Pair s = pairOf(q.sine[i], partSine[i]);
-        y[i] = simd::sqrt(1.0 - parameter * (s * s));
-        w[i] = 1.0 / y[i];
+template <class L>
+void values(Pass& pass, const Placement& at, const QuarterTurnOrdinates& q) {
+    for (std::size_t j = 0; j < pass.count; j += L::width) {
+        const L m = L::load(&pass.m[j]), mc = L::load(&pass.mc[j]);
+        std::array<L, kOrdinates> wholeY, wholeW, partY, partW;
+        wholeY[0] = wholeW[0] = partY[0] = partW[0] = L(1.0);
+        for (int i = 1; i < kOrdinates; ++i) {
+            wholeY[i] = sqrt(1.0 - m * L(q.sineSquare[i]));
+            wholeW[i] = 1.0 / wholeY[i];
+            const L s = L::load(&pass.sine[i][j]);
+            partY[i] = sqrt(1.0 - mc * (s * s));
+            partW[i] = 1.0 / partY[i];
+        }
+        wholeW[kIntervals] =
+            replaceWhereZero(wholeY[kIntervals], wholeW[kIntervals], kInfiniteOrdinate);
+        partW[kIntervals] =
+            replaceWhereZero(partY[kIntervals], partW[kIntervals], kInfiniteOrdinate);
+        const L ec = q.factor * weddleSum(wholeY);
+        const L kc = q.factor * weddleSum(wholeW);
+        const L partFactor = kWeddleFactor * L::load(&pass.h[j]);
+        const L e = partFactor * weddleSum(partY);
+        const L f = partFactor * weddleSum(partW);
+        const L x = e * kc - (kc - ec) * f;
+        // The plan term: 1 - X / pi inside the circle in plan, 0.5 below the
+        // rim and X / pi outside, X being pi/2 times Heuman's lambda function.
+        const L xOverPi = x / at.pi;
+        const L plan = at.d > 0.0 ? 1.0 - xOverPi : at.d == 0.0 ? L(0.5) : xOverPi;
+        const L z = L::load(&pass.z[j]), r1 = L::load(&pass.r1[j]), r2 = L::load(&pass.r2[j]);
+        const L zTerm = ((z * z - at.radiusSquare) + at.distanceSquare) / (r1 * r2);
+        (plan - (zTerm * z * ec) / (r1 * at.pi)).store(&pass.value[j]);
     }
-    simd::where(y[kIntervals] == 0.0, w[kIntervals]) = kInfiniteOrdinate;
-    const Pair c = kWeddleFactor * pairOf(q.h, partH);
-    const Pair e = c * weddleSum(y);
-    const Pair f = c * weddleSum(w);
-    return {{e[0], f[0]}, {e[1], f[1]}};
 }
 
-// How many depths one pass of circleInfluences takes at a time.
-constexpr std::size_t kDepthsAtATime = 16;
+// One pass in the width L: the rims of every depth; then the depths at the
+// circle's level and on its rim, whose values are known, set aside; the
+// parameters of the rest; their amplitudes and sines; and their integrals
+// and values, a lane for each depth.
+template <class L>
+void evaluatePass(Pass& pass, const Placement& at, std::span<float> out) {
+    const QuarterTurnOrdinates& q = quarterTurnOrdinates();
+    for (std::size_t j = pass.depthCount; j % L::width != 0; ++j) pass.depth[j] = 1.0;
+    rims<L>(pass, at);
+    pass.count = 0;
+    for (std::size_t k = 0; k < pass.depthCount; ++k) {
+        const double z = pass.depth[k];
+        const double r1 = at.d == 0.0 ? z : pass.nearRim[k];
+        if (r1 < kOnAxis) {  // on the rim at the circle's level
+            out[k] = 0.5f;
+            continue;
+        }
+        // At z = 0 the amplitude is 0, both incomplete integrals are exactly
+        // 0 and so is the term in z: the value is the plan term 1 (inside) or
+        // 0 (outside; below the rim r1 = z = 0 was taken above).
+        if (z == 0.0) {
+            out[k] = at.d > 0.0 ? 1.0f : 0.0f;
+            continue;
+        }
+        const std::size_t n = pass.count++;
+        pass.index[n] = k;
+        pass.z[n] = z;
+        pass.r1[n] = r1;
+        pass.r2[n] = pass.farRim[k];
+    }
+    if (pass.count == 0) return;
+    std::size_t padded = pass.count;
+    for (; padded % L::width != 0; ++padded) {
+        pass.z[padded] = 1.0;
+        pass.r1[padded] = 1.0;
+        pass.r2[padded] = 2.0;
+    }
+    parameters<L>(pass);
+    amplitudes(pass, q, padded);
+    values<L>(pass, at, q);
+    for (std::size_t n = 0; n < pass.count; ++n) out[pass.index[n]] = toStored(pass.value[n]);
+}
 
-// A depth whose value needs the integrals, with what the pass found for it.
-struct IntegralDepth {
-    std::size_t index;
-    double z, r1, r2, m, mc, psi;
-};
+using PassFunction = void (*)(Pass&, const Placement&, std::span<float>);
+
+void evaluatePassOne(Pass& pass, const Placement& at, std::span<float> out) {
+    evaluatePass<lanes::OneLane>(pass, at, out);
+}
+
+void evaluatePassTwo(Pass& pass, const Placement& at, std::span<float> out) {
+    evaluatePass<lanes::TwoLanes>(pass, at, out);
+}
+
+#if defined(SETTLE_HAVE_X86_LANES)
+// Compiled for AVX2 and AVX-512F, everything inlined into them; entered only
+// when the processor says it has them.
+[[gnu::target("avx2"), gnu::flatten]] void evaluatePassFour(Pass& pass, const Placement& at,
+                                                            std::span<float> out) {
+    evaluatePass<lanes::FourLanes>(pass, at, out);
+}
+
+[[gnu::target("avx512f"), gnu::flatten]] void evaluatePassEight(Pass& pass, const Placement& at,
+                                                                std::span<float> out) {
+    evaluatePass<lanes::EightLanes>(pass, at, out);
+}
+#endif
+
+PassFunction passFunction(CircleLanes lanes) {
+    switch (lanes) {
+        case CircleLanes::One:
+            return evaluatePassOne;
+        case CircleLanes::Two:
+            return evaluatePassTwo;
+#if defined(SETTLE_HAVE_X86_LANES)
+        case CircleLanes::Four:
+            return evaluatePassFour;
+        case CircleLanes::Eight:
+            return evaluatePassEight;
+#endif
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace
 
-// The same arithmetic as circleInfluenceReference, with the values it would
-// compute and then not use left out: the complete integrals take their sines
-// from the table; at the circle's level the integrals reduce to 0 and the
-// value to the plan term; below the rim the incomplete integrals are complete.
-// The depths go in passes: first every amplitude of the pass, then every
-// sine, then every value, so that the arctangents and the sines of
-// different depths overlap instead of waiting on one another.
+bool circleLanesAvailable(CircleLanes lanes) {
+    switch (lanes) {
+        case CircleLanes::One:
+        case CircleLanes::Two:
+            return true;
+#if defined(SETTLE_HAVE_X86_LANES)
+        case CircleLanes::Four:
+            return __builtin_cpu_supports("avx2");
+        case CircleLanes::Eight:
+            return __builtin_cpu_supports("avx512f");
+#endif
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// The first Intel cores with AVX-512 (Skylake-SP and its Cascade Lake and
+// Cooper Lake successors) lower their clock while they run wide
+// floating-point work, and the sines of the C library between the lanes' work
+// run at the lower clock too: measured on a Skylake-SP, a whole run of
+// circles takes about 1.2 times as long in four lanes and 1.2 to 1.35 times
+// as long in eight as in two. Elsewhere the widest lanes the processor has.
+bool lowersClockForWideLanes() {
+#if defined(SETTLE_HAVE_X86_LANES)
+    return __builtin_cpu_is("skylake-avx512") || __builtin_cpu_is("cascadelake") ||
+           __builtin_cpu_is("cooperlake");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+CircleLanes preferredCircleLanes() {
+    static const CircleLanes preferred = [] {
+        if (!lowersClockForWideLanes())
+            for (const CircleLanes lanes : {CircleLanes::Eight, CircleLanes::Four})
+                if (circleLanesAvailable(lanes)) return lanes;
+        return CircleLanes::Two;
+    }();
+    return preferred;
+}
+
+// The same arithmetic as the straightforward evaluation (every sine computed
+// afresh, both integrals by the rule, then the value), with the values it
+// would compute and then not use left out: the complete integrals take their
+// sines from the table; at the circle's level the integrals reduce to 0 and
+// the value to the plan term; below the rim the incomplete integrals are
+// complete. The depths go in passes, each step of a pass over all its depths
+// before the next, so that the arctangents and sines of different depths
+// overlap instead of waiting on one another and the square roots and
+// divisions fill the lanes.
 void circleInfluences(float radius, float distance, std::span<const float> depths,
-                      std::span<float> values) {
+                      std::span<float> values, CircleLanes lanes) {
     refuseNegativeRadius(radius);
     const std::size_t count = depths.size();
     if (radius == 0.0f) {  // a zero-size area carries nothing
-        for (std::size_t k = 0; k < count; ++k) values[k] = 0.0f;
+        std::fill_n(values.begin(), count, 0.0f);
         return;
     }
-    const double pi = fullPi();
     const double R = radius, r = distance;
     if (r < kOnAxis) {
-        for (std::size_t k = 0; k < count; ++k)
-            values[k] = static_cast<float>(axisInfluence(R, depths[k]));
+        for (std::size_t k = 0; k < count; ++k) values[k] = toStored(axisInfluence(R, depths[k]));
         return;
     }
-    const QuarterTurnOrdinates& q = quarterTurnOrdinates();
-    const double d = R - r;
-    const double nearSquare = d * d, farSquare = (R + r) * (R + r);
-    const double radiusSquare = R * R, distanceSquare = r * r;
-    for (std::size_t first = 0; first < count; first += kDepthsAtATime) {
-        const std::size_t last = std::min(count, first + kDepthsAtATime);
-        std::array<IntegralDepth, kDepthsAtATime> pending;
-        std::size_t n = 0;
-        for (std::size_t k = first; k < last; ++k) {
-            const double z = depths[k];
-            // The distances to the nearest and the farthest rim point side by side.
-            const Pair rims = simd::sqrt(pairOf(nearSquare + z * z, farSquare + z * z));
-            const double r1 = d == 0.0 ? z : rims[0];
-            if (r1 < kOnAxis) {  // on the rim at the circle's level
-                values[k] = 0.5f;
-                continue;
-            }
-            // At z = 0 the amplitude is 0, both incomplete integrals are exactly
-            // 0 and so is the term in z: the value is the plan term 1 (inside) or
-            // 0 (outside; below the rim r1 = z = 0 was taken above).
-            if (z == 0.0) {
-                values[k] = d > 0.0 ? 1.0f : 0.0f;
-                continue;
-            }
-            const double r2 = rims[1];
-            const Pair quotients = pairOf(r1, z) / pairOf(r2, r1);
-            const double ratio = quotients[0];
-            const double mc = ratio * ratio;
-            double psi = q.phi;  // below the rim
-            if (r1 != z) {
-                const double sinePsi = quotients[1];
-                psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
-            }
-            pending[n++] = {k, z, r1, r2, 1.0 - mc, mc, psi};
-        }
-        // The incomplete integrals' sines, theta advanced by repeated addition;
-        // at the amplitude pi/2 they are the table's.
-        std::array<Ordinates, kDepthsAtATime> partSine;
-        std::array<double, kDepthsAtATime> partH;
-        for (std::size_t j = 0; j < n; ++j) {
-            if (pending[j].psi == q.phi) {
-                partH[j] = q.h;
-                partSine[j] = q.sine;
-                continue;
-            }
-            const double h = pending[j].psi / kIntervals;
-            partH[j] = h;
-            double theta = h;
-            for (int i = 1; i < kOrdinates; ++i) {
-                partSine[j][i] = std::sin(theta);
-                theta += h;
-            }
-        }
-        for (std::size_t j = 0; j < n; ++j) {
-            const IntegralDepth& p = pending[j];
-            const auto [whole, part] = pairedIntegrals(q, p.m, p.mc, partH[j], partSine[j].data());
-            const double ec = whole.secondKind, kc = whole.firstKind;
-            const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
-            const double z = p.z;
-            const Pair terms =
-                pairOf(x, (z * z - radiusSquare) + distanceSquare) / pairOf(pi, p.r1 * p.r2);
-            const double plan = d > 0.0 ? 1.0 - terms[0] : d == 0.0 ? 0.5 : terms[0];
-            const double value = plan - (terms[1] * z * ec) / (p.r1 * pi);
-            values[p.index] = static_cast<float>(value);
-        }
+    const PassFunction evaluate = passFunction(lanes);
+    if (evaluate == nullptr || !circleLanesAvailable(lanes))
+        throw Failure(FailureKind::Computation, "circle lanes this processor does not have");
+    Placement at{};
+    at.d = R - r;
+    at.nearSquare = at.d * at.d;
+    at.farSquare = (R + r) * (R + r);
+    at.radiusSquare = R * R;
+    at.distanceSquare = r * r;
+    at.pi = fullPi();
+    Pass pass;
+    for (std::size_t first = 0; first < count; first += kPassDepths) {
+        pass.depthCount = std::min(count - first, kPassDepths);
+        for (std::size_t k = 0; k < pass.depthCount; ++k) pass.depth[k] = depths[first + k];
+        evaluate(pass, at, values.subspan(first, pass.depthCount));
     }
+}
+
+void circleInfluences(float radius, float distance, std::span<const float> depths,
+                      std::span<float> values) {
+    circleInfluences(radius, distance, depths, values, preferredCircleLanes());
 }
 
 float circleInfluence(float radius, float distance, float depth) {
@@ -232,60 +371,6 @@ float circleInfluence(float radius, float distance, float depth) {
     circleInfluences(radius, distance, std::span<const float>(&depth, 1),
                      std::span<float>(&value, 1));
     return value;
-}
-
-// Each ordinate is sqrt(1 - m sin^2(theta)), the square of the sine formed first.
-EllipticValues ellipticIntegrals(double phi, double m) {
-    const double h = phi / kIntervals;
-    Ordinates y, w;
-    double theta = 0.0;
-    for (int i = 0; i < kOrdinates; ++i) {
-        const double s = std::sin(theta);
-        y[i] = std::sqrt(1.0 - m * (s * s));
-        theta += h;
-    }
-    for (int i = 0; i < kOrdinates; ++i) w[i] = reciprocal(y[i]);
-    return weddle(h, y, w);
-}
-
-EllipticValues completeEllipticIntegrals(double m) {
-    const QuarterTurnOrdinates& q = quarterTurnOrdinates();
-    Ordinates y, w;
-    for (int i = 0; i < kOrdinates; ++i) {
-        const double s = q.sine[i];
-        y[i] = std::sqrt(1.0 - m * (s * s));
-    }
-    for (int i = 0; i < kOrdinates; ++i) w[i] = reciprocal(y[i]);
-    return weddle(q.h, y, w);
-}
-
-float circleInfluenceReference(float radius, float distance, float depth) {
-    refuseNegativeRadius(radius);
-    if (radius == 0.0f) return 0.0f;  // a zero-size area carries nothing
-    const double pi = fullPi();
-    const double R = radius, r = distance, z = depth;
-    if (r < kOnAxis) return static_cast<float>(axisInfluence(R, z));
-    const double d = R - r;
-    const double r1 = d == 0.0 ? z : std::sqrt(d * d + z * z);  // to the nearest rim point
-    const double r2 = std::sqrt((R + r) * (R + r) + z * z);     // to the farthest
-    const double ratio = r1 / r2;
-    const double mc = ratio * ratio;
-    const double m = 1.0 - mc;
-    const EllipticValues whole = ellipticIntegrals(pi / 2.0, m);
-    double psi;
-    if (r1 < kOnAxis || r1 == z) {
-        psi = pi / 2.0;
-    } else {
-        const double sinePsi = z / r1;
-        psi = std::atan2(sinePsi, std::sqrt(1.0 - sinePsi * sinePsi));
-    }
-    const EllipticValues part = ellipticIntegrals(psi, mc);
-    const double ec = whole.secondKind, kc = whole.firstKind;
-    const double x = part.secondKind * kc - (kc - ec) * part.firstKind;
-    const double plan = planTerm(d, x, pi);
-    if (r1 < kOnAxis) return 0.5f;  // on the rim at the circle's level
-    const double value = plan - (((z * z - R * R) + r * r) / (r1 * r2) * z * ec) / (r1 * pi);
-    return static_cast<float>(value);
 }
 
 }  // namespace settle

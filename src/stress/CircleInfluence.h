@@ -8,20 +8,6 @@
 
 namespace settle {
 
-struct EllipticValues {
-    double secondKind = 0.0;  // E: integral of sqrt(1 - m sin^2)
-    double firstKind = 0.0;   // F: integral of 1 / sqrt(1 - m sin^2)
-};
-
-// E and F from 0 to the amplitude phi for the parameter m (the square of the
-// modulus), by the composite Weddle rule over 12 equal intervals.
-EllipticValues ellipticIntegrals(double phi, double m);
-
-// The same rule at the amplitude pi/2 (the complete integrals), with the
-// ordinates' sines computed once for all calls; bit for bit the same values as
-// ellipticIntegrals(pi/2, m).
-EllipticValues completeEllipticIntegrals(double m);
-
 // Influence value for a circle of radius R >= 0, at the horizontal distance
 // r >= 0 from its centre and the depth z >= 0 below its level. A circle of
 // zero radius carries nothing; a negative radius has no influence value and
@@ -33,8 +19,18 @@ float circleInfluence(float R, float r, float z);
 // size of depths.
 void circleInfluences(float R, float r, std::span<const float> depths, std::span<float> values);
 
-// The straightforward evaluation, every sine computed afresh; kept to prove
-// circleInfluence bit for bit and to measure it against.
-float circleInfluenceReference(float R, float r, float z);
+// How many depths the square roots, divisions and Weddle sums of the
+// integrals take at a time: one (plain arithmetic), two, four (AVX2) or
+// eight (AVX-512F). Every width gives the same bits. circleInfluences uses
+// the preferred width: the widest the processor has, except on processors
+// that lower their clock for wide floating-point work, where two.
+enum class CircleLanes { One, Two, Four, Eight };
+
+bool circleLanesAvailable(CircleLanes lanes);
+CircleLanes preferredCircleLanes();
+
+// circleInfluences in the given width, which must be available.
+void circleInfluences(float R, float r, std::span<const float> depths, std::span<float> values,
+                      CircleLanes lanes);
 
 }  // namespace settle

@@ -18,24 +18,14 @@ namespace {
 
 constexpr double kSnap = storedConstant(0.00001f);
 
-// "area 3 (T1  )", or "area 3" for an area without an ID (a spread area).
-std::string areaName(const Problem& problem, int area) {
-    std::string name = "area " + std::to_string(area + 1);
-    const auto id = problem.areas[area].id.view();
-    if (id.find_first_not_of(' ') != std::string_view::npos) {
-        name += " (";
-        name += id;
-        name += ")";
-    }
-    return name;
-}
-
-// "area 3 (T1  ): <what> at settlement point 2[, depth sample 5]".
+// "area 3 (T1  ) (line 12): <what> at settlement point 2 (line 8)[, depth
+// sample 5]": the area and the point with their deck lines.
 [[noreturn]] void failAt(const Problem& problem, int area, int point, std::string_view what,
                          int sample = -1) {
-    std::string message = areaName(problem, area) + ": ";
+    std::string message = diagnosticAreaName(problem, area) + ": ";
     message += what;
-    message += " at settlement point " + std::to_string(point + 1);
+    message += " at settlement point " + std::to_string(point + 1) +
+               deckLineText(problem.points[point].deckLine);
     if (sample >= 0) message += ", depth sample " + std::to_string(sample + 1);
     throw Failure(FailureKind::Computation, message);
 }
@@ -47,9 +37,7 @@ class AreaLoop {
         : problem_(problem), sampleDepth_(sampleDepth), stress_(stressIncrease), log_(log) {}
 
     void rectangle(int i);
-    template <float (*Circle)(float, float, float)>
     void circle(int i);
-    void tabulatedCircle(int i);
     void spread(int i);
 
   private:
@@ -115,26 +103,8 @@ float AreaLoop::circleDepth(int i, int k) const {
     return std::abs(static_cast<double>(z)) < kSnap ? 0.0f : z;  // at the circle's level
 }
 
-template <float (*Circle)(float, float, float)>
+// The depths of one circle and point taken together.
 void AreaLoop::circle(int i) {
-    const float radius = circleRadius(i);
-    for (int p = 0; p < pointCount(); ++p) {
-        logPair(i, p);
-        if (radius < 0.0f) failAt(problem_, i, p, "a circle of negative diameter");
-        const float r = circleDistance(i, p);
-        for (int k = 0; k < sampleCount(); ++k) {
-            const float z = circleDepth(i, k);
-            if (z < 0.0f) continue;
-            const float value = Circle(radius, r, z);
-            if (!std::isfinite(value))
-                failAt(problem_, i, p, "a circle influence value that is not finite", k);
-            add(i, p, k, value);
-        }
-    }
-}
-
-// As circle<circleInfluence>, the depths of one point taken together.
-void AreaLoop::tabulatedCircle(int i) {
     const float radius = circleRadius(i);
     std::array<float, kMaxSamples> depth;
     std::array<int, kMaxSamples> sample;
@@ -195,18 +165,14 @@ void checkCapacities(const Problem& problem, std::span<const float> sampleDepth)
 }  // namespace
 
 void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
-                            StressIncreases& stressIncrease, RecordWriter& log,
-                            CircleEvaluation circleEvaluation) {
+                            StressIncreases& stressIncrease, RecordWriter& log) {
     checkCapacities(problem, sampleDepth);
     for (auto& row : stressIncrease) row.fill(0.0f);
     AreaLoop loop(problem, sampleDepth, stressIncrease, log);
     for (int i = 0; i < problem.totalAreaCount(); ++i) {
         switch (problem.areas[i].shape) {
             case Circle:
-                if (circleEvaluation == CircleEvaluation::Tabulated)
-                    loop.tabulatedCircle(i);
-                else
-                    loop.circle<circleInfluenceReference>(i);
+                loop.circle(i);
                 break;
             case Spread:
                 loop.spread(i);
@@ -216,11 +182,6 @@ void computeStressIncreases(const Problem& problem, std::span<const float> sampl
                 break;
         }
     }
-}
-
-void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
-                            StressIncreases& stressIncrease, RecordWriter& log) {
-    computeStressIncreases(problem, sampleDepth, stressIncrease, log, CircleEvaluation::Tabulated);
 }
 
 }  // namespace settle

@@ -19,12 +19,4 @@ using StressIncreases = std::array<std::array<float, kMaxSamples>, kMaxPoints>;
 void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
                             StressIncreases& stressIncrease, RecordWriter& log);
 
-// How circular areas are evaluated: the tabulated evaluation (the one the run
-// uses) or the straightforward reference, which gives the same bits slower.
-enum class CircleEvaluation { Tabulated, Reference };
-
-void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
-                            StressIncreases& stressIncrease, RecordWriter& log,
-                            CircleEvaluation circleEvaluation);
-
 }  // namespace settle

@@ -9,6 +9,7 @@
 
 #include "record/Failure.h"
 #include "stress/CircleInfluence.h"
+#include "stress/CircleReference.h"
 
 namespace settle {
 namespace {
@@ -16,6 +17,54 @@ namespace {
 constexpr double kHalfPi = std::numbers::pi / 2.0;
 
 using CircleFunction = float (*)(float, float, float);
+using reference::ellipticIntegrals;
+using reference::EllipticValues;
+
+// One value through circleInfluences in the given lanes.
+template <CircleLanes Lanes>
+float inLanes(float R, float r, float z) {
+    float value;
+    circleInfluences(R, r, std::span<const float>(&z, 1), std::span<float>(&value, 1), Lanes);
+    return value;
+}
+
+struct Evaluation {
+    const char* name;
+    CircleFunction function;
+    CircleLanes lanes;  // the lanes it needs
+};
+
+// Every width of the program's evaluation, and the straightforward one.
+const Evaluation kEvaluations[] = {
+    {"Preferred", circleInfluence, CircleLanes::One},
+    {"OneLane", inLanes<CircleLanes::One>, CircleLanes::One},
+    {"TwoLanes", inLanes<CircleLanes::Two>, CircleLanes::Two},
+    {"FourLanes", inLanes<CircleLanes::Four>, CircleLanes::Four},
+    {"EightLanes", inLanes<CircleLanes::Eight>, CircleLanes::Eight},
+    {"Reference", reference::circleInfluence, CircleLanes::One},
+};
+
+// The program's evaluation in each width, for the bit-identity tests.
+const CircleLanes kAllLanes[] = {CircleLanes::One, CircleLanes::Two, CircleLanes::Four,
+                                 CircleLanes::Eight};
+
+const char* lanesName(CircleLanes lanes) {
+    switch (lanes) {
+        case CircleLanes::One:
+            return "OneLane";
+        case CircleLanes::Two:
+            return "TwoLanes";
+        case CircleLanes::Four:
+            return "FourLanes";
+        case CircleLanes::Eight:
+            return "EightLanes";
+    }
+    return "?";
+}
+
+void PrintTo(const Evaluation& e, std::ostream* os) {
+    *os << e.name;
+}
 
 struct CircleCase {
     float R, r, z;
@@ -41,12 +90,19 @@ const CircleCase kCircleCases[] = {
     {1, 0.001f, 1, 0.646447, "derived: elliptic form next to the axis"},
 };
 
-class CircleTableTest : public ::testing::TestWithParam<CircleFunction> {};
+class CircleTableTest : public ::testing::TestWithParam<Evaluation> {
+  protected:
+    void SetUp() override {
+        if (!circleLanesAvailable(GetParam().lanes))
+            GTEST_SKIP() << lanesName(GetParam().lanes) << ": this processor lacks them";
+    }
+    static float value(float R, float r, float z) { return GetParam().function(R, r, z); }
+};
 
 TEST_P(CircleTableTest, WorkedAndDerivedValues) {
     for (const CircleCase& c : kCircleCases) {
         const double tolerance = c.r == 0.001f ? 1e-5 : 5e-7;
-        EXPECT_NEAR(GetParam()(c.R, c.r, c.z), c.expected, tolerance)
+        EXPECT_NEAR(value(c.R, c.r, c.z), c.expected, tolerance)
             << "R " << c.R << " r " << c.r << " z " << c.z << ": " << c.why;
     }
 }
@@ -55,17 +111,17 @@ TEST_P(CircleTableTest, FarAwayTheCircleActsAsAPointLoad) {
     // Boussinesq: a load q pi R^2 at distance rho gives q 3 R^2 z^3 / (2 rho^5);
     // R = 1, r = z = 10: 3000 / (2 * 200^2.5) = 0.00265165, to within 1 % at
     // R / rho = 0.07.
-    EXPECT_NEAR(GetParam()(1, 10, 10), 0.00265165, 0.00265165 * 0.01);
+    EXPECT_NEAR(value(1, 10, 10), 0.00265165, 0.00265165 * 0.01);
 }
 
 TEST_P(CircleTableTest, ZeroRadiusCarriesNothing) {
     const float places[][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1.0e-7f, 0}, {0, 1.0e-7f}};
-    for (const auto& p : places) EXPECT_EQ(GetParam()(0.0f, p[0], p[1]), 0.0f);
+    for (const auto& p : places) EXPECT_EQ(value(0.0f, p[0], p[1]), 0.0f);
 }
 
 TEST_P(CircleTableTest, NegativeRadiusIsRefused) {
     try {
-        GetParam()(-1.0f, 0.5f, 1.0f);
+        value(-1.0f, 0.5f, 1.0f);
         FAIL() << "no failure";
     } catch (const Failure& f) {
         EXPECT_EQ(f.kind(), FailureKind::Computation);
@@ -79,7 +135,7 @@ TEST_P(CircleTableTest, DegenerateGeometriesStayFiniteAndWithinBounds) {
     for (float R : radii)
         for (float f : factors)
             for (float z : depths) {
-                const float v = GetParam()(R, R * f, z);
+                const float v = value(R, R * f, z);
                 EXPECT_TRUE(std::isfinite(v)) << R << " " << f << " " << z;
                 // Just off the rim, far below a small circle, the twelve-interval
                 // rule itself errs to about -2e-5 where the value is ~0.
@@ -88,12 +144,8 @@ TEST_P(CircleTableTest, DegenerateGeometriesStayFiniteAndWithinBounds) {
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEvaluations, CircleTableTest,
-                         ::testing::Values(circleInfluence, circleInfluenceReference),
-                         [](const auto& info) {
-                             return info.index == 0 ? std::string("Tabulated")
-                                                    : std::string("Reference");
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryEvaluation, CircleTableTest, ::testing::ValuesIn(kEvaluations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipticIntegralsTest, KnownValuesOfTheRule) {
     // m = 0: both integrands are 1 and the rule gives 40 * 0.3f * h.
@@ -124,23 +176,20 @@ TEST(EllipticIntegralsTest, InfiniteOrdinateStandsAs1e35) {
     EXPECT_NEAR(v.secondKind, 1.0, 1e-6);  // the integral of cos from 0 to pi/2
 }
 
-TEST(EllipticIntegralsTest, TabulatedCompleteIntegralsAreBitIdentical) {
-    std::mt19937_64 random(20240601);
-    std::uniform_real_distribution<double> parameter(0.0, 1.0);
-    for (int i = 0; i < 200000; ++i) {
-        const double m = i == 0 ? 0.0 : i == 1 ? 1.0 : parameter(random);
-        const EllipticValues slow = ellipticIntegrals(kHalfPi, m);
-        const EllipticValues fast = completeEllipticIntegrals(m);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.secondKind),
-                  std::bit_cast<std::uint64_t>(slow.secondKind))
-            << "m " << m;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.firstKind),
-                  std::bit_cast<std::uint64_t>(slow.firstKind))
-            << "m " << m;
+class CircleLanesTest : public ::testing::TestWithParam<CircleLanes> {
+  protected:
+    void SetUp() override {
+        if (!circleLanesAvailable(GetParam()))
+            GTEST_SKIP() << lanesName(GetParam()) << ": this processor lacks them";
     }
-}
+    static float value(float R, float r, float z) {
+        float v;
+        circleInfluences(R, r, std::span<const float>(&z, 1), std::span<float>(&v, 1), GetParam());
+        return v;
+    }
+};
 
-TEST(CircleInfluenceTest, TabulatedEvaluationIsBitIdenticalToTheReference) {
+TEST_P(CircleLanesTest, EvaluationIsBitIdenticalToTheReference) {
     // Random circles and places, with a share of the awkward places: the axis,
     // the rim, the circle's level, points a hair off the rim or the axis.
     std::mt19937_64 random(77);
@@ -176,14 +225,14 @@ TEST(CircleInfluenceTest, TabulatedEvaluationIsBitIdenticalToTheReference) {
                 break;
         }
         if (r < 0.0f) r = 0.0f;
-        const float fast = circleInfluence(R, r, z);
-        const float slow = circleInfluenceReference(R, r, z);
+        const float fast = value(R, r, z);
+        const float slow = reference::circleInfluence(R, r, z);
         ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(slow))
             << "R " << R << " r " << r << " z " << z;
     }
 }
 
-TEST(CircleInfluenceTest, LastOrdinateAtZeroIsBitIdentical) {
+TEST_P(CircleLanesTest, LastOrdinateAtZeroIsBitIdentical) {
     // Only the last ordinate can be 0 (its reciprocal standing as 1.0e35):
     // the complete one when r1 / r2 is so small that m = 1 - mc rounds to 1,
     // the incomplete one when r1 and r2 round to the same value and z / r1 to
@@ -198,8 +247,8 @@ TEST(CircleInfluenceTest, LastOrdinateAtZeroIsBitIdentical) {
         for (float f : offsets)
             for (float z : depths) {
                 for (const float r : {R + f * R, R + f, R * f}) {
-                    const float fast = circleInfluence(R, r, z);
-                    const float slow = circleInfluenceReference(R, r, z);
+                    const float fast = value(R, r, z);
+                    const float slow = reference::circleInfluence(R, r, z);
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(fast),
                               std::bit_cast<std::uint32_t>(slow))
                         << "R " << R << " r " << r << " z " << z;
@@ -219,7 +268,7 @@ TEST(CircleInfluenceTest, LastOrdinateAtZeroIsBitIdentical) {
     EXPECT_GT(incompleteAtZero, 0);
 }
 
-TEST(CircleInfluenceTest, DepthsTakenTogetherAreBitIdenticalToOneAtATime) {
+TEST_P(CircleLanesTest, DepthsTakenTogetherAreBitIdenticalToOneAtATime) {
     // circleInfluences goes through the depths in passes of several at a time;
     // every value must be what the straightforward evaluation gives for its
     // depth alone, whatever the mix of depths at the level, below it, on the
@@ -256,20 +305,34 @@ TEST(CircleInfluenceTest, DepthsTakenTogetherAreBitIdenticalToOneAtATime) {
                     break;
             }
         }
-        circleInfluences(R, r, depths, values);
+        circleInfluences(R, r, depths, values, GetParam());
         for (std::size_t k = 0; k < count; ++k) {
-            const float slow = circleInfluenceReference(R, r, depths[k]);
+            const float slow = reference::circleInfluence(R, r, depths[k]);
             ASSERT_EQ(std::bit_cast<std::uint32_t>(values[k]), std::bit_cast<std::uint32_t>(slow))
                 << "R " << R << " r " << r << " z " << depths[k] << " at " << k << " of " << count;
         }
     }
 }
 
-TEST(CircleInfluenceTest, DepthsTakenTogetherRefuseANegativeRadius) {
+TEST_P(CircleLanesTest, DepthsTakenTogetherRefuseANegativeRadius) {
     const float depths[] = {0.0f, 1.0f, 2.0f};
     float values[3];
-    EXPECT_THROW(circleInfluences(-1.0f, 0.5f, depths, values), Failure);
+    EXPECT_THROW(circleInfluences(-1.0f, 0.5f, depths, values, GetParam()), Failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWidth, CircleLanesTest, ::testing::ValuesIn(kAllLanes),
+                         [](const auto& info) { return std::string(lanesName(info.param)); });
+
+TEST(CircleWidthTest, PreferredLanesAreAvailableAndAtLeastTwo) {
+    const CircleLanes preferred = preferredCircleLanes();
+    EXPECT_TRUE(circleLanesAvailable(preferred));
+    EXPECT_NE(preferred, CircleLanes::One);
 }
 
 }  // namespace
+
+void PrintTo(CircleLanes lanes, std::ostream* os) {
+    *os << lanesName(lanes);
+}
+
 }  // namespace settle

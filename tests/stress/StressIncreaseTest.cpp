@@ -10,6 +10,7 @@
 #include "AreaFixtures.h"
 #include "record/Failure.h"
 #include "stress/CircleInfluence.h"
+#include "stress/CircleReference.h"
 #include "stress/StressIncrease.h"
 
 namespace settle {
@@ -43,9 +44,7 @@ struct StressRun {
         return p.areas[p.totalAreaCount() - 1];
     }
 
-    void run(CircleEvaluation evaluation = CircleEvaluation::Tabulated) {
-        computeStressIncreases(problem, sampleDepth, stress, log, evaluation);
-    }
+    void run() { computeStressIncreases(problem, sampleDepth, stress, log); }
 };
 
 using settle::testing::pointAt;
@@ -278,31 +277,41 @@ TEST(StressIncreaseTest, SumBeyondSinglePrecisionIsRefused) {
     EXPECT_TRUE(contains(failureOf(s), "area 2 (R   ): a stress increase"));
 }
 
-TEST(StressIncreaseTest, TabulatedCirclesGiveTheReferenceBits) {
-    // A full problem of random circles and points, evaluated both ways.
+// Read from a deck, the area and the point are named with their deck lines.
+TEST(StressIncreaseTest, FailureNamesTheDeckLinesOfAreaAndPoint) {
+    StressRun s({0.0f, 1.0f, 2.0f}, {pointAt(0, 0)});
+    s.problem.points[0].deckLine = 9;
+    s.add(rectangle(0, 0, 2, 2, 3.0e38f));
+    s.add(rectangle(0, 0, 2, 2, 3.0e38f)).deckLine = 14;
+    EXPECT_TRUE(contains(failureOf(s),
+                         "area 2 (R   ) (line 14): a stress increase beyond the single-precision "
+                         "range at settlement point 1 (line 9)"));
+}
+
+TEST(StressIncreaseTest, CirclesGiveTheReferenceBits) {
+    // A full problem of random circles and points, against the straightforward
+    // evaluation one value at a time.
     std::mt19937_64 random(5);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     std::vector<float> depths;
     for (int k = 0; k < kMaxSamples; ++k) depths.push_back(0.5f * static_cast<float>(k));
     std::vector<SettlementPoint> points;
     for (int p = 0; p < kMaxPoints; ++p) points.push_back(pointAt(u(random) * 20, u(random) * 20));
-    StressRun fast(depths, points), slow(depths, points);
-    for (int i = 0; i < kMaxAreas; ++i) {
-        const LoadedArea a = circle(u(random) * 20, u(random) * 20, u(random) * 8,
-                                    u(random) * 4 - 1, depths[(i % 5) * 2]);
-        fast.add(a);
-        slow.add(a);
-    }
+    StressRun fast(depths, points);
+    for (int i = 0; i < kMaxAreas; ++i)
+        fast.add(circle(u(random) * 20, u(random) * 20, u(random) * 8, u(random) * 4 - 1,
+                        depths[(i % 5) * 2]));
     fast.problem.points[3] = pointAt(fast.problem.areas[0].x, fast.problem.areas[0].y);  // axis
-    slow.problem.points[3] = fast.problem.points[3];
-    fast.run(CircleEvaluation::Tabulated);
-    slow.run(CircleEvaluation::Reference);
+    fast.problem.points[4] = pointAt(fast.problem.areas[1].x + fast.problem.areas[1].xLength / 2,
+                                     fast.problem.areas[1].y);  // rim
+    fast.run();
+    StressIncreases slow{};
+    reference::circleStressIncreases(fast.problem, fast.sampleDepth, slow);
     for (int p = 0; p < kMaxPoints; ++p)
         for (int k = 0; k < kMaxSamples; ++k)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.stress[p][k]),
-                      std::bit_cast<std::uint32_t>(slow.stress[p][k]))
+                      std::bit_cast<std::uint32_t>(slow[p][k]))
                 << p << " " << k;
-    EXPECT_EQ(fast.logText.str(), slow.logText.str());
 }
 
 }  // namespace
