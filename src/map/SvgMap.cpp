@@ -143,6 +143,7 @@ struct TextStyle {
 Box text(std::ostream& out, double x, double baseline, std::string_view content,
          const TextStyle& style = {}, double fit = 0.0) {
     Box box = textBox(x, baseline, content, style.size, style.bold, style.anchor);
+    if (content.empty()) return box;  // nothing to letter: no element
     out << "<text x=\"" << mm(x) << "\" y=\"" << mm(baseline) << "\" font-size=\""
         << mm(style.size) << "\"";
     if (style.bold) out << " font-weight=\"bold\"";

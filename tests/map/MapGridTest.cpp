@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "AreaFixtures.h"
+#include "MapRunner.h"
 #include "ProgramRunner.h"
 #include "input/DeckReader.h"
 #include "map/Contours.h"
@@ -26,14 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<Problem> readProblem(const std::string& text) {
-    auto problem = std::make_unique<Problem>();
-    std::istringstream in(text);
-    std::ostringstream echo;
-    RecordReader deck(in, kDeckUnit, "deck.dat");
-    RecordWriter console(echo, kConsoleUnit, "console");
-    readDeck(deck, console, *problem);
-    readSpreadAreas(deck, *problem);
-    return problem;
+    return testing::readMapProblem(text);
 }
 
 std::unique_ptr<Problem> exampleProblem(const std::string& name) {

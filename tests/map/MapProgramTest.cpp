@@ -21,28 +21,15 @@ namespace settle {
 namespace {
 
 namespace fs = std::filesystem;
+using settle::testing::allDecks;
 using settle::testing::attributeValues;
+using settle::testing::chromiumCommand;
+using settle::testing::deckName;
+using settle::testing::findChromium;
 using settle::testing::ProgramRun;
 using settle::testing::readFile;
 using settle::testing::runMapProgram;
 using settle::testing::words;
-
-std::vector<fs::path> allDecks() {
-    std::vector<fs::path> decks;
-    for (const auto& e : fs::directory_iterator(SETTLE_EXAMPLES_DIR))
-        if (e.path().extension() == ".dat") decks.push_back(e.path());
-    for (const auto& e : fs::directory_iterator(SETTLE_DECKS_DIR))
-        if (fs::exists(e.path() / "deck.dat")) decks.push_back(e.path() / "deck.dat");
-    std::sort(decks.begin(), decks.end());
-    return decks;
-}
-
-std::string deckName(const fs::path& deck) {
-    std::string n = deck.filename() == "deck.dat" ? deck.parent_path().filename().string()
-                                                  : deck.stem().string();
-    std::replace(n.begin(), n.end(), '-', '_');
-    return n;
-}
 
 // Table 7's total lines: 10X, A10, then 7F8.3, read by columns so that
 // values filling their whole field still come apart.
@@ -339,31 +326,13 @@ TEST(MapCommandLineTest, ProgressOnlyWhenAskedFor) {
 
 // --- the picture in a real browser
 
-std::string findChromium() {
-    if (const char* given = std::getenv("SETTLE_CHROMIUM"); given && *given) return given;
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(dir) / name;
-            if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-    return {};
-}
-
 // Renders an SVG file to a PNG of the given size in headless Chromium.
 int renderToPng(const std::string& chromium, const ProgramRun& r, const std::string& svg,
                 const std::string& png, int width, int height) {
     const fs::path profile = r.path("profile-" + png);
     fs::create_directories(profile);
-    std::string command = (access("/usr/bin/timeout", X_OK) == 0 ? "/usr/bin/timeout 120 '" : "'") +
-                          chromium +
-                          "' --headless --disable-gpu --disable-quic --no-first-run"
-                          " --disable-background-networking --disable-component-update"
-                          " --disable-sync --hide-scrollbars --user-data-dir='" +
-                          profile.string() + "'";
-    if (geteuid() == 0) command += " --no-sandbox";
-    command += " --window-size=" + std::to_string(width) + "," + std::to_string(height) +
+    std::string command = chromiumCommand(chromium, profile);
+    command += " --hide-scrollbars --window-size=" + std::to_string(width) + "," + std::to_string(height) +
                " --screenshot='" + r.path(png).string() + "' 'file://" + r.path(svg).string() +
                "' > '" + r.path(png + ".log").string() + "' 2>&1";
     return settle::testing::exitStatus(std::system(command.c_str()));
