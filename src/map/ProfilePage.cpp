@@ -230,6 +230,7 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
            "tr.above-first-layer td { color: #999999; }\n"
            "tr.total td { font-weight: bold; }\n"
            "svg { display: block; }\n"
+           "svg.settlement-map { width: 100%; height: auto; max-width: 420mm; }\n"
            "</style>\n</head>\n<body>\n";
     out << "<h1>" << xmlText(title) << "</h1>\n";
     out << "<p class=\"meta\">" << xmlText(trimmed(problem.control.titleLines[1].view()))
