@@ -264,9 +264,12 @@ std::vector<std::vector<Ring>> bandRings(const SettlementGrid& grid,
         std::vector<DirectedSegment> edges;
         if (hasLow) edges = pieces[k];
         if (hasHigh)
-            for (const DirectedSegment& s : pieces[k + 1]) edges.push_back({s.to, s.from, s.b, s.a});
+            for (const DirectedSegment& s : pieces[k + 1])
+                edges.push_back({s.to, s.from, s.b, s.a});
         // 0 below the band, 1 in it, 2 above it.
-        auto status = [&](double v) { return hasLow && v < low ? 0 : hasHigh && v >= high ? 2 : 1; };
+        auto status = [&](double v) {
+            return hasLow && v < low ? 0 : hasHigh && v >= high ? 2 : 1;
+        };
         for (const BorderStep& s : border) {
             const double vp = grid.at(s.pi, s.pj);
             const double vq = grid.at(s.qi, s.qj);

@@ -75,8 +75,8 @@ std::vector<PointPairDistortion> largestPointPairDistortions(const Problem& prob
                 std::hypot(double(problem.points[q].x) - double(problem.points[p].x),
                            double(problem.points[q].y) - double(problem.points[p].y));
             if (!(distance > 0.0)) continue;
-            const double difference = std::abs(double(results.totalSettlement[q]) -
-                                               double(results.totalSettlement[p]));
+            const double difference =
+                std::abs(double(results.totalSettlement[q]) - double(results.totalSettlement[p]));
             pairs.push_back({p, q, distance, difference / settlementFactor / distance});
         }
     std::stable_sort(pairs.begin(), pairs.end(),

@@ -50,7 +50,7 @@ GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span
 double defaultSpan(const PlanExtent& loaded);
 
 struct PointPairDistortion {
-    int first = 0;   // 0-based indices of the deck's settlement points
+    int first = 0;  // 0-based indices of the deck's settlement points
     int second = 0;
     double distance = 0.0;
     double value = 0.0;

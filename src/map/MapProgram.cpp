@@ -56,7 +56,8 @@ namespace fs = std::filesystem;
 // The same file: by device and inode where both exist, else by the
 // normalised absolute path (symbolic links resolved as far as they exist).
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ea, eb;
@@ -108,9 +109,8 @@ void writeMapFile(const std::string& name, const std::string& bytes) {
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        throw mapFileFailure(errno == EACCES || errno == EPERM ? FailureKind::Permission
-                                                               : FailureKind::Open,
-                             name);
+        throw mapFileFailure(
+            errno == EACCES || errno == EPERM ? FailureKind::Permission : FailureKind::Open, name);
     // Readable as an ordinary new file would be.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -193,8 +193,8 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     info.span = options.span ? *options.span : defaultSpan(loaded);
     if (isPageName(options.output)) {
         const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
-        writeMapFile(options.output, renderProfilePage(*problem, deckRun->profile, deckResults,
-                                                       map, info.version, info.date));
+        writeMapFile(options.output, renderProfilePage(*problem, deckRun->profile, deckResults, map,
+                                                       info.version, info.date));
         console.writeRecord("settlement-map: map and profiles written to " + options.output);
     } else {
         writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info));

@@ -51,9 +51,9 @@ std::string versionLine();
 // Reads the deck, checks it, computes the deck's points and the grid and
 // writes the map. The map goes to a temporary file beside the output, renamed
 // into place once complete; an output that is the deck is refused, and after
-// any failure no earlier map is left at the output. Diagnostics go to the console; returns the exit status: 0
-// for the map and for a deck whose loaded areas failed their checks (listed on
-// the console, no map), 1 after a fatal diagnostic.
+// any failure no earlier map is left at the output. Diagnostics go to the console; returns the exit
+// status: 0 for the map and for a deck whose loaded areas failed their checks (listed on the
+// console, no map), 1 after a fatal diagnostic.
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
            const std::string& date = "1970-01-01");
 

@@ -40,12 +40,9 @@ LayerValues valuesOf(const LayerProfile& profile, const SettlementResults& resul
     const float increase = results.averageStressIncrease[point][layer];
     // The final pressure as the settlement computation forms it.
     const double finalPressure = double(s.overburdenPressure) + double(increase);
-    return {field(s.centreDepth, 10, 2),
-            field(s.thickness, 10, 2),
-            field(s.overburdenPressure, 10, 3),
-            field(increase, 8, 3),
-            field(finalPressure, 10, 3),
-            field(results.layerSettlement[point][layer], 8, 3)};
+    return {field(s.centreDepth, 10, 2),        field(s.thickness, 10, 2),
+            field(s.overburdenPressure, 10, 3), field(increase, 8, 3),
+            field(finalPressure, 10, 3),        field(results.layerSettlement[point][layer], 8, 3)};
 }
 
 struct ProfileUnits {
@@ -79,22 +76,22 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
     const SettlementPoint& sp = problem.points[point];
     const double width = 190.0, height = 118.0;
     const double top = 16.0, bottom = 108.0;
-    const double depthTotal = layers > 0 ? std::max(double(problem.boundaryDepths[layers]), 1e-6)
-                                         : 1.0;
+    const double depthTotal =
+        layers > 0 ? std::max(double(problem.boundaryDepths[layers]), 1e-6) : 1.0;
     auto dy = [&](double depth) { return top + (bottom - top) * depth / depthTotal; };
     double pressureHigh = 0.0, compressionHigh = 0.0;
     for (int l = 0; l < layers; ++l) {
         const LayerState& s = profile.layers[l];
-        pressureHigh = std::max({pressureHigh, double(s.overburdenPressure),
-                                 double(s.overburdenPressure) +
-                                     double(results.averageStressIncrease[point][l])});
+        pressureHigh = std::max(
+            {pressureHigh, double(s.overburdenPressure),
+             double(s.overburdenPressure) + double(results.averageStressIncrease[point][l])});
         compressionHigh =
             std::max(compressionHigh, std::abs(double(results.layerSettlement[point][l])));
     }
     std::ostringstream out;
-    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\" data-point=\""
-        << sp.number << "\" width=\"" << mm(width) << "mm\" height=\"" << mm(height)
-        << "mm\" viewBox=\"0 0 " << mm(width) << ' ' << mm(height)
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\" data-point=\"" << sp.number
+        << "\" width=\"" << mm(width) << "mm\" height=\"" << mm(height) << "mm\" viewBox=\"0 0 "
+        << mm(width) << ' ' << mm(height)
         << "\" font-family=\"Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
     out << "<title>"
         << xmlText("Settlement point " + std::to_string(sp.number) + ": total settlement " +
@@ -124,8 +121,8 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
     // Depth ticks.
     const double depthStep = roundStep(depthTotal, 8);
     for (double d = 0.0; d <= depthTotal * (1.0 + 1e-9); d += depthStep) {
-        out << "<path d=\"M" << mm(soilLeft - 1.5) << ' ' << mm(dy(d)) << 'L' << mm(soilLeft)
-            << ' ' << mm(dy(d)) << "\" stroke=\"#000000\" stroke-width=\"0.2\"/>\n";
+        out << "<path d=\"M" << mm(soilLeft - 1.5) << ' ' << mm(dy(d)) << 'L' << mm(soilLeft) << ' '
+            << mm(dy(d)) << "\" stroke=\"#000000\" stroke-width=\"0.2\"/>\n";
         svgText(out, soilLeft - 2.2, centredBaseline(dy(d), 2.0),
                 formatNumber(d, depthStep < 1.0 ? 1 : 0), 2.0, "text-anchor=\"end\"");
     }
@@ -134,8 +131,8 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
     const double pTop = std::max(pStep, std::ceil(pressureHigh / pStep - 1e-9) * pStep);
     auto px = [&](double p) { return pLeft + (pRight - pLeft) * p / pTop; };
     for (double p = 0.0; p <= pTop * (1.0 + 1e-9); p += pStep) {
-        out << "<path d=\"M" << mm(px(p)) << ' ' << mm(top) << 'L' << mm(px(p)) << ' '
-            << mm(bottom) << "\" stroke=\"#d0d0d0\" stroke-width=\"0.15\"/>\n";
+        out << "<path d=\"M" << mm(px(p)) << ' ' << mm(top) << 'L' << mm(px(p)) << ' ' << mm(bottom)
+            << "\" stroke=\"#d0d0d0\" stroke-width=\"0.15\"/>\n";
         svgText(out, px(p), bottom + 4.0, formatNumber(p, pStep < 1.0 ? 2 : 0), 2.0,
                 "text-anchor=\"middle\"");
     }
@@ -155,9 +152,9 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
             << xmlText("Layer " + std::to_string(problem.layers[l].number) + ": centre at " +
                        v.centreDepth + " " + u.length + ", thickness " + v.thickness + " " +
                        u.length + "; overburden pressure " + v.overburden + " " + u.pressure +
-                       ", average increase " + v.increase + ", final pressure " +
-                       v.finalPressure + " " + u.pressure + "; compression " + v.compression +
-                       " " + u.settlement + (computed ? "" : " (above the point's first layer)"))
+                       ", average increase " + v.increase + ", final pressure " + v.finalPressure +
+                       " " + u.pressure + "; compression " + v.compression + " " + u.settlement +
+                       (computed ? "" : " (above the point's first layer)"))
             << "</title>\n";
         out << "<rect x=\"" << mm(soilLeft) << "\" y=\"" << mm(y0) << "\" width=\""
             << mm(soilRight - soilLeft) << "\" height=\"" << mm(std::max(y1 - y0, 0.0))
@@ -169,15 +166,16 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
                     "text-anchor=\"middle\" font-weight=\"bold\"");
         // A band across the other columns, so the layer reads across.
         out << "<rect x=\"" << mm(pLeft) << "\" y=\"" << mm(y0) << "\" width=\""
-            << mm(cRight - pLeft) << "\" height=\"" << mm(std::max(y1 - y0, 0.0))
-            << "\" fill=\"" << (l % 2 == 0 ? "#fbf7ef" : "#f3ecdf") << "\" fill-opacity=\"0.7\"/>\n";
+            << mm(cRight - pLeft) << "\" height=\"" << mm(std::max(y1 - y0, 0.0)) << "\" fill=\""
+            << (l % 2 == 0 ? "#fbf7ef" : "#f3ecdf") << "\" fill-opacity=\"0.7\"/>\n";
         const double barHalf = std::min(1.6, std::max((y1 - y0) * 0.35, 0.15));
         const double c = results.layerSettlement[point][l];
-        out << "<rect class=\"compression-bar\" x=\"" << mm(cLeft) << "\" y=\""
-            << mm(yc - barHalf) << "\" width=\"" << mm(cx(c) - cLeft) << "\" height=\""
-            << mm(2 * barHalf) << "\" fill=\"" << (computed ? "#b2182b" : "#bbbbbb") << "\"/>\n";
+        out << "<rect class=\"compression-bar\" x=\"" << mm(cLeft) << "\" y=\"" << mm(yc - barHalf)
+            << "\" width=\"" << mm(cx(c) - cLeft) << "\" height=\"" << mm(2 * barHalf)
+            << "\" fill=\"" << (computed ? "#b2182b" : "#bbbbbb") << "\"/>\n";
         const double p0 = s.overburdenPressure;
-        const double pf = double(s.overburdenPressure) + double(results.averageStressIncrease[point][l]);
+        const double pf =
+            double(s.overburdenPressure) + double(results.averageStressIncrease[point][l]);
         overburdenLine += (l == 0 ? "M" : "L") + mm(px(p0)) + " " + mm(yc);
         finalLine += (l == 0 ? "M" : "L") + mm(px(pf)) + " " + mm(yc);
         out << "<circle cx=\"" << mm(px(p0)) << "\" cy=\"" << mm(yc)
@@ -188,12 +186,13 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
     }
     out << "<path d=\"" << overburdenLine
         << "\" fill=\"none\" stroke=\"#2166ac\" stroke-width=\"0.4\"/>\n";
-    out << "<path d=\"" << finalLine << "\" fill=\"none\" stroke=\"#b2182b\" stroke-width=\"0.4\"/>\n";
+    out << "<path d=\"" << finalLine
+        << "\" fill=\"none\" stroke=\"#b2182b\" stroke-width=\"0.4\"/>\n";
     for (double x : {soilLeft, pLeft, cLeft})
         out << "<path d=\"M" << mm(x) << ' ' << mm(top) << 'L' << mm(x) << ' ' << mm(bottom)
             << "\" stroke=\"#000000\" stroke-width=\"0.25\"/>\n";
-    out << "<path d=\"M" << mm(pLeft) << ' ' << mm(bottom) << 'L' << mm(pRight) << ' '
-        << mm(bottom) << "\" stroke=\"#000000\" stroke-width=\"0.25\"/>\n";
+    out << "<path d=\"M" << mm(pLeft) << ' ' << mm(bottom) << 'L' << mm(pRight) << ' ' << mm(bottom)
+        << "\" stroke=\"#000000\" stroke-width=\"0.25\"/>\n";
     // Key of the pressure lines.
     out << "<path d=\"M" << mm(pLeft) << " 10.00L" << mm(pLeft + 5)
         << " 10.00\" stroke=\"#2166ac\" stroke-width=\"0.5\"/>\n";
@@ -222,7 +221,8 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
            "h2 { font-size: 13pt; margin: 8mm 0 2mm 0; }\n"
            "p.meta { font-size: 9pt; color: #555555; margin: 0 0 4mm 0; }\n"
            "section.point { page-break-before: always; break-before: page; }\n"
-           "div.profile-row { display: flex; flex-wrap: wrap; gap: 6mm; align-items: flex-start; }\n"
+           "div.profile-row { display: flex; flex-wrap: wrap; gap: 6mm; align-items: flex-start; "
+           "}\n"
            "table.layers { border-collapse: collapse; font-size: 8.5pt; }\n"
            "table.layers th, table.layers td { border: 0.2mm solid #999999; padding: 0.6mm 1.6mm;"
            " text-align: right; }\n"
@@ -240,10 +240,10 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
         const SettlementPoint& sp = problem.points[p];
         out << "<section class=\"point\" id=\"point-" << sp.number << "\" data-point=\""
             << sp.number << "\">\n";
-        out << "<h2>Settlement point " << sp.number << " at X = "
-            << xmlText(field(sp.x, 8, 2)) << ", Y = " << xmlText(field(sp.y, 8, 2)) << ' '
-            << u.length << ": total settlement " << xmlText(tableSettlement(results.totalSettlement[p]))
-            << ' ' << u.settlement << "</h2>\n";
+        out << "<h2>Settlement point " << sp.number << " at X = " << xmlText(field(sp.x, 8, 2))
+            << ", Y = " << xmlText(field(sp.y, 8, 2)) << ' ' << u.length << ": total settlement "
+            << xmlText(tableSettlement(results.totalSettlement[p])) << ' ' << u.settlement
+            << "</h2>\n";
         out << "<p class=\"meta\">Computed from layer " << sp.firstLayer
             << " down; pressures at the centre of each layer, the final pressure being the "
                "overburden pressure plus the average stress increase.</p>\n";
@@ -259,9 +259,9 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
             out << "<tr class=\"layer" << (computed ? "" : " above-first-layer")
                 << "\" data-layer=\"" << problem.layers[l].number << "\"><td>"
                 << problem.layers[l].number << "</td><td class=\"centre-depth\">"
-                << xmlText(v.centreDepth) << "</td><td class=\"thickness\">"
-                << xmlText(v.thickness) << "</td><td class=\"overburden\">"
-                << xmlText(v.overburden) << "</td><td class=\"increase\">" << xmlText(v.increase)
+                << xmlText(v.centreDepth) << "</td><td class=\"thickness\">" << xmlText(v.thickness)
+                << "</td><td class=\"overburden\">" << xmlText(v.overburden)
+                << "</td><td class=\"increase\">" << xmlText(v.increase)
                 << "</td><td class=\"final-pressure\">" << xmlText(v.finalPressure)
                 << "</td><td class=\"compression\">" << xmlText(v.compression) << "</td></tr>\n";
         }

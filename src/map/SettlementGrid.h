@@ -4,11 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <span>
-#include <vector>
-
 #include <memory>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "input/Problem.h"
 #include "run/RunDriver.h"

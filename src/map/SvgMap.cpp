@@ -27,7 +27,7 @@ constexpr double kFrameTop = 10.0;
 constexpr double kFrameRight = 410.0;
 constexpr double kFrameBottom = 287.0;
 constexpr double kPanelLeft = 300.0;
-constexpr double kPanelX = 303.0;     // panel lettering starts here
+constexpr double kPanelX = 303.0;      // panel lettering starts here
 constexpr double kPanelRight = 407.0;  // and ends here
 // The space for the plan's frame.
 constexpr double kPlanLeft = 42.0;
@@ -144,8 +144,8 @@ Box text(std::ostream& out, double x, double baseline, std::string_view content,
          const TextStyle& style = {}, double fit = 0.0) {
     Box box = textBox(x, baseline, content, style.size, style.bold, style.anchor);
     if (content.empty()) return box;  // nothing to letter: no element
-    out << "<text x=\"" << mm(x) << "\" y=\"" << mm(baseline) << "\" font-size=\""
-        << mm(style.size) << "\"";
+    out << "<text x=\"" << mm(x) << "\" y=\"" << mm(baseline) << "\" font-size=\"" << mm(style.size)
+        << "\"";
     if (style.bold) out << " font-weight=\"bold\"";
     if (style.anchor == Anchor::Middle) out << " text-anchor=\"middle\"";
     if (style.anchor == Anchor::End) out << " text-anchor=\"end\"";
@@ -225,8 +225,10 @@ std::string bandColour(const ContourLevels& c, std::size_t k) {
 void writeRingPath(std::ostream& out, const Frame& f, const std::vector<Ring>& rings) {
     for (const Ring& ring : rings) {
         for (std::size_t v = 0; v < ring.size(); ++v)
-            out << (v == 0 ? "M" : v == 1 ? "L" : " ") << mm(f.gx(ring[v].x)) << ' '
-                << mm(f.gy(ring[v].y));
+            out << (v == 0   ? "M"
+                    : v == 1 ? "L"
+                             : " ")
+                << mm(f.gx(ring[v].x)) << ' ' << mm(f.gy(ring[v].y));
         out << 'Z';
     }
 }
@@ -241,8 +243,9 @@ void writeBands(std::ostream& out, const Frame& f, const SettlementGrid& grid, c
             << levelText(fd.levels, k) << "\" data-high=\"" << levelText(fd.levels, k + 1)
             << "\" d=\"";
         writeRingPath(out, f, bands[k]);
-        out << "\"><title>" << xmlText("Total settlement " + levelText(fd.levels, k) + " to " +
-                                       levelText(fd.levels, k + 1) + " " + u.settlement)
+        out << "\"><title>"
+            << xmlText("Total settlement " + levelText(fd.levels, k) + " to " +
+                       levelText(fd.levels, k + 1) + " " + u.settlement)
             << "</title></path>\n";
     }
     out << "</g>\n";
@@ -262,8 +265,8 @@ struct SheetLines {
     static constexpr double kCell = 4.0;
     int columns = static_cast<int>(kSheetWidth / kCell) + 1;
     int rows = static_cast<int>(kSheetHeight / kCell) + 1;
-    std::vector<std::vector<int>> cells = std::vector<std::vector<int>>(
-        static_cast<std::size_t>(columns * rows));
+    std::vector<std::vector<int>> cells =
+        std::vector<std::vector<int>>(static_cast<std::size_t>(columns * rows));
 
     int column(double x) const { return std::clamp(static_cast<int>(x / kCell), 0, columns - 1); }
     int row(double y) const { return std::clamp(static_cast<int>(y / kCell), 0, rows - 1); }
@@ -328,7 +331,8 @@ void writeContourLabels(std::ostream& out, const SheetLines& sheet, const Findin
     constexpr double kStep = 2.0;
     for (std::size_t n = 0; n < sheet.polylines.size(); ++n) {
         const auto& pts = sheet.polylines[n];
-        const std::string label = levelText(fd.levels, static_cast<std::size_t>(sheet.polylineLevel[n]));
+        const std::string label =
+            levelText(fd.levels, static_cast<std::size_t>(sheet.polylineLevel[n]));
         const double width = textWidth(label, kText);
         std::vector<double> along{0.0};
         for (std::size_t k = 0; k + 1 < pts.size(); ++k)
@@ -441,8 +445,8 @@ struct AreaShapeOnSheet {
         return inside;
     }
     bool containsBox(const Box& b) const {
-        return contains(b.left, b.top) && contains(b.right, b.top) &&
-               contains(b.left, b.bottom) && contains(b.right, b.bottom);
+        return contains(b.left, b.top) && contains(b.right, b.top) && contains(b.left, b.bottom) &&
+               contains(b.right, b.bottom);
     }
 };
 
@@ -457,7 +461,8 @@ AreaShapeOnSheet areaOnSheet(const Frame& f, const LoadedArea& area) {
         return s;
     }
     if (area.shape == Rectangle) {
-        for (const PlanPoint& c : rectangleCorners(area)) s.corners.push_back({f.px(c.x), f.py(c.y)});
+        for (const PlanPoint& c : rectangleCorners(area))
+            s.corners.push_back({f.px(c.x), f.py(c.y)});
     } else {
         const double hx = std::abs(area.xLength) / 2.0, hy = std::abs(area.yLength) / 2.0;
         for (const auto& [u, v] : {std::pair{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}})
@@ -585,8 +590,13 @@ void writeAreaLabels(std::ostream& out, const Frame& f, const Problem& problem, 
         if (label.empty()) continue;
         const AreaShapeOnSheet s = areaOnSheet(f, problem.areas[a]);
         std::optional<Placement> place;
-        for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {0.0, -3.5}, {0.0, 3.5}, {0.0, -7.0},
-                                     {0.0, 7.0}, {-8.0, 0.0}, {8.0, 0.0}}) {
+        for (const auto& [dx, dy] : {std::pair{0.0, 0.0},
+                                     {0.0, -3.5},
+                                     {0.0, 3.5},
+                                     {0.0, -7.0},
+                                     {0.0, 7.0},
+                                     {-8.0, 0.0},
+                                     {8.0, 0.0}}) {
             const double baseline = centredBaseline(s.cy + dy, kLabel);
             const Box b = textBox(s.cx + dx, baseline, label, kLabel, true, Anchor::Middle);
             if (s.containsBox(b.grown(0.5)) && board.isFree(b)) {
@@ -612,10 +622,10 @@ void writeAreaLabels(std::ostream& out, const Frame& f, const Problem& problem, 
             }
         }
         if (!place)
-            place = placeBeside(board, s.cx, s.cy, label, kLabel, true,
-                                std::max(s.bounds.right - s.bounds.left,
-                                         s.bounds.bottom - s.bounds.top) / 2.0,
-                                obstacles);
+            place = placeBeside(
+                board, s.cx, s.cy, label, kLabel, true,
+                std::max(s.bounds.right - s.bounds.left, s.bounds.bottom - s.bounds.top) / 2.0,
+                obstacles);
         if (!place) continue;
         board.take(place->box);
         obstacles.push_back(place->box);
@@ -637,9 +647,9 @@ void writePoints(std::ostream& out, const Frame& f, const Problem& problem,
             << exact(point.x) << "\" data-y=\"" << exact(point.y) << "\" data-total=\""
             << exact(total) << "\">\n";
         out << "<title>"
-            << xmlText("Settlement point " + std::to_string(point.number) + " at X = " +
-                       coordinate(point.x) + ", Y = " + coordinate(point.y) + " " + u.length +
-                       ", from layer " + std::to_string(point.firstLayer) +
+            << xmlText("Settlement point " + std::to_string(point.number) +
+                       " at X = " + coordinate(point.x) + ", Y = " + coordinate(point.y) + " " +
+                       u.length + ", from layer " + std::to_string(point.firstLayer) +
                        ": total settlement " + tableSettlement(total) + " " + u.settlement)
             << "</title>\n";
         out << "<circle class=\"point-marker\" cx=\"" << mm(f.px(point.x)) << "\" cy=\""
@@ -669,12 +679,12 @@ void writeFindingMarks(std::ostream& out, const Frame& f, const SettlementGrid& 
                        const Problem& problem, const Findings& fd) {
     const double cx = f.px(grid.x(fd.peak.i));
     const double cy = f.py(grid.y(fd.peak.j));
-    out << "<g class=\"largest-settlement\" data-x=\"" << exact(grid.x(fd.peak.i))
-        << "\" data-y=\"" << exact(grid.y(fd.peak.j)) << "\" data-value=\""
-        << exact(fd.peak.value) << "\" stroke=\"#000000\" stroke-width=\"0.45\">\n";
+    out << "<g class=\"largest-settlement\" data-x=\"" << exact(grid.x(fd.peak.i)) << "\" data-y=\""
+        << exact(grid.y(fd.peak.j)) << "\" data-value=\"" << exact(fd.peak.value)
+        << "\" stroke=\"#000000\" stroke-width=\"0.45\">\n";
     out << "<path d=\"M" << mm(cx - 1.8) << ' ' << mm(cy - 1.8) << 'L' << mm(cx + 1.8) << ' '
-        << mm(cy + 1.8) << 'M' << mm(cx - 1.8) << ' ' << mm(cy + 1.8) << 'L' << mm(cx + 1.8)
-        << ' ' << mm(cy - 1.8) << "\"/>\n</g>\n";
+        << mm(cy + 1.8) << 'M' << mm(cx - 1.8) << ' ' << mm(cy + 1.8) << 'L' << mm(cx + 1.8) << ' '
+        << mm(cy - 1.8) << "\"/>\n</g>\n";
     if (fd.span.value > 0.0) {
         const double x1 = f.px(grid.x(fd.span.i1)), y1 = f.py(grid.y(fd.span.j1));
         const double x2 = f.px(grid.x(fd.span.i2)), y2 = f.py(grid.y(fd.span.j2));
@@ -776,8 +786,9 @@ double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Pr
     say("Angular distortion between settlement points:", 0.0, true);
     if (fd.pairs.empty()) say("fewer than two settlement points at distinct places", 3.0);
     for (const PointPairDistortion& p : fd.pairs)
-        say(distortionRatio(p.value) + "  points " + std::to_string(problem.points[p.first].number) +
-                " and " + std::to_string(problem.points[p.second].number) + ", " +
+        say(distortionRatio(p.value) + "  points " +
+                std::to_string(problem.points[p.first].number) + " and " +
+                std::to_string(problem.points[p.second].number) + ", " +
                 formatNumber(p.distance, 2) + " " + u.length + " apart",
             3.0);
     say("Grid points computed from layer 1; settlement points", 0.0);
@@ -874,8 +885,7 @@ void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
     cell(mid, x1 - mid, 269.0, "DATE OF RUN", info.date);
     cell(x0, mid - x0, 277.0, "GRID",
          std::to_string(grid.size) + " x " + std::to_string(grid.size) + " POINTS, FROM LAYER 1");
-    cell(mid, x1 - mid, 277.0, "DISTORTION SPAN",
-         formatNumber(info.span, 2) + " " + u.length);
+    cell(mid, x1 - mid, 277.0, "DISTORTION SPAN", formatNumber(info.span, 2) + " " + u.length);
     out << "</g>\n";
 }
 

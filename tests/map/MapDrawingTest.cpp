@@ -47,12 +47,12 @@ TEST(MapDrawingTest, PlanScaleIsTheRoundRatioThatFits) {
     };
     // The least ratio that fits, rounded up to 1, 1.25, 1.5, 2, 2.5, 3, 4, 5,
     // 6 or 7.5 times a power of ten.
-    for (const Case c : {Case{70000, 55000, 252, 233, 300},      // 277.8
-                         Case{25000, 20000, 252, 233, 100},      // 99.2
-                         Case{25300, 20000, 252, 233, 125},      // 100.4
-                         Case{1.3e6, 1.0e5, 252, 233, 6000},     // 5158.7
-                         Case{30480, 30480, 252, 233, 150},      // 100 ft: 130.8
-                         Case{100, 100, 252, 233, 1}}) {         // never enlarged
+    for (const Case c : {Case{70000, 55000, 252, 233, 300},   // 277.8
+                         Case{25000, 20000, 252, 233, 100},   // 99.2
+                         Case{25300, 20000, 252, 233, 125},   // 100.4
+                         Case{1.3e6, 1.0e5, 252, 233, 6000},  // 5158.7
+                         Case{30480, 30480, 252, 233, 150},   // 100 ft: 130.8
+                         Case{100, 100, 252, 233, 1}}) {      // never enlarged
         EXPECT_EQ(map::planScale(c.groundWidth, c.groundHeight, c.spaceWidth, c.spaceHeight),
                   c.scale)
             << c.groundWidth << " x " << c.groundHeight;
@@ -86,8 +86,8 @@ TEST(MapDrawingTest, SheetTitleBlockAndScaleAreStatedAndTheFileIsReproducible) {
     EXPECT_NE(svg.find(">10 M<"), std::string::npos);  // the scale bar: 10 m is 33.3 mm
 
     for (const char* threads : {"4", "100000"}) {
-        ASSERT_EQ(runMapProgram(r, std::string("deck.dat -o many.svg --grid 61 --threads ") +
-                                       threads, epoch),
+        ASSERT_EQ(runMapProgram(
+                      r, std::string("deck.dat -o many.svg --grid 61 --threads ") + threads, epoch),
                   0)
             << r.read("map-console.txt");
         EXPECT_EQ(r.read("many.svg"), svg) << threads << " threads";
@@ -267,8 +267,8 @@ ReportValues readReport(const std::string& report) {
     std::vector<std::string> block;
     std::size_t blockStart = 0;
     std::map<std::size_t, std::size_t> rowsSeen;
-    auto cell = [](std::vector<std::vector<std::string>>& t, std::size_t p, std::size_t l)
-        -> std::string& {
+    auto cell = [](std::vector<std::vector<std::string>>& t, std::size_t p,
+                   std::size_t l) -> std::string& {
         if (t.size() <= p) t.resize(p + 1);
         if (t[p].size() <= l) t[p].resize(l + 1);
         return t[p][l];

@@ -347,9 +347,10 @@ TEST(MapFindingsTest, DistortionOverASpanConvergesAsTheGridIsRefined) {
             map::withMargin(loaded, map::defaultMargin(*problem, loaded));
         const double span = map::defaultSpan(loaded);
         const double factor = problem->control.unitSystem == SIAbsolute ? 1000.0 : 12.0;
-        const double coarse = map::largestDistortionOverSpan(
-                                  map::computeSettlementGrid(*problem, extent, 101, 0), span, factor)
-                                  .value;
+        const double coarse =
+            map::largestDistortionOverSpan(map::computeSettlementGrid(*problem, extent, 101, 0),
+                                           span, factor)
+                .value;
         const double fine = map::largestDistortionOverSpan(
                                 map::computeSettlementGrid(*problem, extent, 401, 0), span, factor)
                                 .value;
@@ -386,9 +387,9 @@ TEST(MapFindingsTest, PointPairsAreRankedByDifferenceOverDistance) {
 }
 
 TEST(MapFindingsTest, DefaultSpanIsARoundTenthOfThePlan) {
-    EXPECT_DOUBLE_EQ(map::defaultSpan({-15, 15, -15, 15}), 2.5);   // 3 -> 2.5
+    EXPECT_DOUBLE_EQ(map::defaultSpan({-15, 15, -15, 15}), 2.5);  // 3 -> 2.5
     EXPECT_DOUBLE_EQ(map::defaultSpan({0, 100, 0, 40}), 10.0);
-    EXPECT_DOUBLE_EQ(map::defaultSpan({0, 47, 0, 60}), 5.0);        // 6 -> 5
+    EXPECT_DOUBLE_EQ(map::defaultSpan({0, 47, 0, 60}), 5.0);  // 6 -> 5
     EXPECT_DOUBLE_EQ(map::defaultSpan({0, 0.8, 0, 0.1}), 0.05);
 }
 

@@ -259,9 +259,9 @@ TEST(MapCommandLineTest, BadArgumentsAreRefusedWithTheReason) {
 }
 
 TEST(MapCommandLineTest, OptionsAreTaken) {
-    const std::vector<std::string_view> args = {"--grid",   "51",   "deck.dat",  "-o",
-                                                "x.svg",    "--margin", "12.5", "--threads",
-                                                "3",        "--span",   "7.5"};
+    const std::vector<std::string_view> args = {"--grid", "51",       "deck.dat", "-o",
+                                                "x.svg",  "--margin", "12.5",     "--threads",
+                                                "3",      "--span",   "7.5"};
     const auto parsed = map::parseMapArguments(args);
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.deck, "deck.dat");
@@ -332,9 +332,9 @@ int renderToPng(const std::string& chromium, const ProgramRun& r, const std::str
     const fs::path profile = r.path("profile-" + png);
     fs::create_directories(profile);
     std::string command = chromiumCommand(chromium, profile);
-    command += " --hide-scrollbars --window-size=" + std::to_string(width) + "," + std::to_string(height) +
-               " --screenshot='" + r.path(png).string() + "' 'file://" + r.path(svg).string() +
-               "' > '" + r.path(png + ".log").string() + "' 2>&1";
+    command += " --hide-scrollbars --window-size=" + std::to_string(width) + "," +
+               std::to_string(height) + " --screenshot='" + r.path(png).string() + "' 'file://" +
+               r.path(svg).string() + "' > '" + r.path(png + ".log").string() + "' 2>&1";
     return settle::testing::exitStatus(std::system(command.c_str()));
 }
 

@@ -66,9 +66,9 @@ TEST(MapSafetyTest, AFailedRunLeavesNoEarlierMapAtTheOutput) {
     };
     const std::string checksFail =
         readFile(fs::path(SETTLE_DECKS_DIR) / "checks-fail" / "deck.dat");
-    for (const Case& c : {Case{"", 1},                          // no deck
-                          Case{"TITLE\n\n2\n1 1 x 1\n", 1},     // a bad record
-                          Case{checksFail, 0}}) {               // areas fail their checks
+    for (const Case& c : {Case{"", 1},                       // no deck
+                          Case{"TITLE\n\n2\n1 1 x 1\n", 1},  // a bad record
+                          Case{checksFail, 0}}) {            // areas fail their checks
         fs::remove(r.path("deck.dat"));
         if (!c.deck.empty()) r.write("deck.dat", c.deck);
         for (const char* out : {"map.svg", "site.html"}) {
@@ -82,7 +82,8 @@ TEST(MapSafetyTest, AFailedRunLeavesNoEarlierMapAtTheOutput) {
     r.write("deck.dat", tankDeck());
     fs::create_directories(r.path("folder"));
     EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o folder"), 1);
-    EXPECT_EQ(r.read("map-console.txt"), "severe (30): open failure, map file folder (a folder)\r\n");
+    EXPECT_EQ(r.read("map-console.txt"),
+              "severe (30): open failure, map file folder (a folder)\r\n");
     EXPECT_TRUE(fs::is_directory(r.path("folder")));
     EXPECT_TRUE(hiddenFiles(r).empty());
 }
@@ -107,7 +108,8 @@ TEST(MapSafetyTest, AWriteThatFailsPartWayLeavesNoPartialMap) {
     // The device of a full disk: written directly, never replaced.
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o /dev/full"), 1);
-        EXPECT_EQ(r.read("map-console.txt"), "severe (38): error during write, map file /dev/full\r\n");
+        EXPECT_EQ(r.read("map-console.txt"),
+                  "severe (38): error during write, map file /dev/full\r\n");
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
 }
@@ -124,7 +126,8 @@ TEST(MapSafetyTest, TooFewThreadsGiveTheSameGrid) {
         int started = 0;
         const map::ThreadStarter starter = [&](std::function<void()> work) {
             if (started >= allowed)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
             ++started;
             return std::thread(std::move(work));
         };
