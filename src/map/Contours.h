@@ -1,7 +1,10 @@
 // Contours of total settlement over a grid: contour levels at round values,
-// the filled bands between levels and the contour lines at each level. Each
-// grid cell is split into two triangles over which the settlement varies
-// linearly, so bands and lines agree and no cell is ambiguous.
+// the filled bands between levels as closed rings, and the contour lines as
+// joined polylines. Both are traced by marching squares: within a cell each
+// level is cut by straight segments between the points where it crosses the
+// cell's sides; a saddle cell (corners alternately above and below a level)
+// is resolved by the mean of its four corners, the same way for every level,
+// so that lines of different levels never cross and bands and lines agree.
 #pragma once
 
 #include <string>
@@ -24,20 +27,26 @@ ContourLevels chooseContourLevels(double low, double high, int bands = 10);
 std::string formatNumber(double value, int decimals);
 
 // Points here are in grid index space: x is the column i, y the row j.
-using Polygon = std::vector<PlanPoint>;
+// A ring is closed (its last point joins its first); a polyline is open
+// where it meets the edge of the grid and closed (first point repeated at
+// the end) where it runs round.
+using Ring = std::vector<PlanPoint>;
+using Polyline = std::vector<PlanPoint>;
 
-struct Segment {
-    PlanPoint a;
-    PlanPoint b;
-};
+// The band of a value: the last k with levels[k] <= v, clamped to the bands,
+// so that the lowest band also holds values below the first level and the
+// highest those at or above the last.
+int bandOf(const std::vector<double>& levels, double v);
 
-// Polygons covering the grid, per band: band k holds the parts of the grid
-// whose settlement lies between levels k and k + 1.
-std::vector<std::vector<Polygon>> bandPolygons(const SettlementGrid& grid,
-                                               const std::vector<double>& levels);
+// Per band k (between levels k and k + 1), the rings bounding the part of
+// the grid in that band: outer boundaries and holes alike, each traced with
+// the band on its left, so the band is the region that the rings enclose an
+// odd number of times (SVG fill-rule evenodd).
+std::vector<std::vector<Ring>> bandRings(const SettlementGrid& grid,
+                                         const std::vector<double>& levels);
 
-// Contour line pieces, per level.
-std::vector<std::vector<Segment>> contourSegments(const SettlementGrid& grid,
-                                                  const std::vector<double>& levels);
+// Per level, the contour lines, traced with higher settlement on the left.
+std::vector<std::vector<Polyline>> contourLines(const SettlementGrid& grid,
+                                                const std::vector<double>& levels);
 
 }  // namespace settle::map

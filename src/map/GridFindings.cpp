@@ -1,6 +1,9 @@
 #include "map/GridFindings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
 
 namespace settle::map {
 
@@ -16,22 +19,77 @@ GridPeak largestSettlement(const SettlementGrid& grid) {
     return peak;
 }
 
-GridDistortion largestAngularDistortion(const SettlementGrid& grid, double settlementFactor) {
+GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,
+                                         double settlementFactor) {
     GridDistortion worst;
-    auto consider = [&](int i1, int j1, int i2, int j2) {
-        const double distance = std::hypot(grid.x(i2) - grid.x(i1), grid.y(j2) - grid.y(j1));
-        if (distance <= 0.0) return;
-        const double difference =
-            std::abs(double(grid.at(i2, j2)) - double(grid.at(i1, j1))) / settlementFactor;
-        const double beta = difference / distance;
-        if (beta > worst.value) worst = {i1, j1, i2, j2, beta};
+    const int n = grid.size;
+    if (n < 2 || !(span > 0.0)) return worst;
+    const double hx = grid.extent.width() / (n - 1);
+    const double hy = grid.extent.height() / (n - 1);
+    struct Offset {
+        int di, dj;
     };
-    for (int j = 0; j < grid.size; ++j)
-        for (int i = 0; i < grid.size; ++i) {
-            if (i + 1 < grid.size) consider(i, j, i + 1, j);
-            if (j + 1 < grid.size) consider(i, j, i, j + 1);
-        }
+    std::vector<Offset> offsets;
+    for (int k = 0; k < kSpanDirections; ++k) {
+        const double angle = std::numbers::pi * k / kSpanDirections;
+        const Offset o{hx > 0.0 ? static_cast<int>(std::lround(span * std::cos(angle) / hx)) : 0,
+                       hy > 0.0 ? static_cast<int>(std::lround(span * std::sin(angle) / hy)) : 0};
+        if (o.di == 0 && o.dj == 0) continue;
+        // Only pairs about a span apart: within half a grid spacing of it.
+        if (std::abs(std::hypot(o.di * hx, o.dj * hy) - span) > std::max(hx, hy) / 2.0) continue;
+        if (std::none_of(offsets.begin(), offsets.end(),
+                         [&](const Offset& p) { return p.di == o.di && p.dj == o.dj; }))
+            offsets.push_back(o);
+    }
+    for (const Offset& o : offsets) {
+        const double distance = std::hypot(o.di * hx, o.dj * hy);
+        const double scale = 1.0 / (settlementFactor * distance);
+        for (int j = std::max(0, -o.dj); j < std::min(n, n - o.dj); ++j)
+            for (int i = std::max(0, -o.di); i < std::min(n, n - o.di); ++i) {
+                const double beta =
+                    std::abs(double(grid.at(i + o.di, j + o.dj)) - double(grid.at(i, j))) * scale;
+                if (beta > worst.value) worst = {i, j, i + o.di, j + o.dj, distance, beta};
+            }
+    }
     return worst;
+}
+
+double defaultSpan(const PlanExtent& loaded) {
+    const double tenth = std::max(loaded.width(), loaded.height()) / 10.0;
+    if (!(tenth > 0.0)) return 1.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(tenth)));
+    double span = magnitude;
+    for (double f : {1.0, 2.0, 2.5, 5.0})
+        if (f * magnitude <= tenth * (1.0 + 1e-12)) span = f * magnitude;
+    return span;
+}
+
+std::vector<PointPairDistortion> largestPointPairDistortions(const Problem& problem,
+                                                             const SettlementResults& results,
+                                                             double settlementFactor, int count) {
+    std::vector<PointPairDistortion> pairs;
+    const int points = problem.control.pointCount;
+    for (int p = 0; p < points; ++p)
+        for (int q = p + 1; q < points; ++q) {
+            const double distance =
+                std::hypot(double(problem.points[q].x) - double(problem.points[p].x),
+                           double(problem.points[q].y) - double(problem.points[p].y));
+            if (!(distance > 0.0)) continue;
+            const double difference =
+                std::abs(double(results.totalSettlement[q]) - double(results.totalSettlement[p]));
+            pairs.push_back({p, q, distance, difference / settlementFactor / distance});
+        }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.value > b.value; });
+    if (static_cast<int>(pairs.size()) > count) pairs.resize(static_cast<std::size_t>(count));
+    return pairs;
+}
+
+std::string distortionRatio(double value) {
+    if (!(value > 0.0)) return "none";
+    const double n = 1.0 / value;
+    if (n >= 1e9) return "less than 1/1000000000";
+    return "1/" + std::to_string(std::llround(n));
 }
 
 }  // namespace settle::map

@@ -1,9 +1,14 @@
 // What an engineer looks for first on a settlement map: the largest
-// settlement and the largest angular distortion between neighbouring grid
-// points.
+// settlement, and the angular distortion (difference of settlement over the
+// distance between two points) over a stated span on the grid and between
+// the deck's own settlement points.
 #pragma once
 
+#include <vector>
+
+#include "input/Problem.h"
 #include "map/SettlementGrid.h"
+#include "settlement/Settlement.h"
 
 namespace settle::map {
 
@@ -16,16 +21,49 @@ struct GridPeak {
 // The largest total settlement of the grid; the first in row order on a tie.
 GridPeak largestSettlement(const SettlementGrid& grid);
 
-// The difference of settlement between two neighbouring grid points (along X
-// or along Y) divided by their distance, both in the deck's length unit.
+// Two grid points and the angular distortion between them: the difference of
+// their settlements over their distance, both in the deck's length unit.
 struct GridDistortion {
     int i1 = 0, j1 = 0;
     int i2 = 0, j2 = 0;
+    double distance = 0.0;
     double value = 0.0;  // dimensionless
 };
 
-// `settlementFactor` converts a length into the settlement unit (12 in. per
-// FT, 1000 mm per M).
-GridDistortion largestAngularDistortion(const SettlementGrid& grid, double settlementFactor);
+// The number of directions over a half turn in which grid points a span
+// apart are paired.
+inline constexpr int kSpanDirections = 72;
+
+// The largest angular distortion between grid points about `span` apart: for
+// each of kSpanDirections directions, every grid point is paired with the
+// grid point nearest to one span away in that direction (when that is within
+// half a grid spacing of the span), and the difference is divided by the
+// pair's own distance. Unlike the steepest step between
+// neighbours, this does not grow as the grid is refined. `settlementFactor`
+// converts a length into the settlement unit (12 in. per FT, 1000 mm per M).
+GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,
+                                         double settlementFactor);
+
+// A span for the grid's distortion when none is given: a tenth of the larger
+// side of the plan of the loaded areas and points, rounded down to 1, 2, 2.5
+// or 5 times a power of ten.
+double defaultSpan(const PlanExtent& loaded);
+
+struct PointPairDistortion {
+    int first = 0;  // 0-based indices of the deck's settlement points
+    int second = 0;
+    double distance = 0.0;
+    double value = 0.0;
+};
+
+// The angular distortion between every two of the deck's settlement points
+// at distinct places, largest first (on a tie, in the order of the points),
+// at most `count` of them.
+std::vector<PointPairDistortion> largestPointPairDistortions(const Problem& problem,
+                                                             const SettlementResults& results,
+                                                             double settlementFactor, int count);
+
+// A distortion as engineers quote it: "1/N", N rounded to a whole number.
+std::string distortionRatio(double value);
 
 }  // namespace settle::map

@@ -1,12 +1,22 @@
 #include "map/MapProgram.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "map/DiscardingStream.h"
+#include "map/GridFindings.h"
+#include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
 #include "record/Failure.h"
@@ -31,16 +41,85 @@ void openDeck(std::ifstream& in, const std::string& name) {
     if (!in.is_open()) throw Failure(openFailureKind(errno), kDeckUnit, name);
 }
 
-void writeMapFile(const std::string& name, const std::string& svg) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        throw Failure(FailureKind::Open,
-                      std::string(standardMessage(FailureKind::Open)) + ", map file " + name);
-    out << svg;
-    out.flush();
-    if (!out)
-        throw Failure(FailureKind::Write,
-                      std::string(standardMessage(FailureKind::Write)) + ", map file " + name);
+Failure mapFileFailure(FailureKind kind, const std::string& name, std::string_view reason = {}) {
+    std::string message = std::string(standardMessage(kind)) + ", map file " + name;
+    if (!reason.empty()) message += " (" + std::string(reason) + ")";
+    return Failure(kind, message);
+}
+
+namespace fs = std::filesystem;
+
+// The same file: by device and inode where both exist, else by the
+// normalised absolute path (symbolic links resolved as far as they exist).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ea, eb;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(a, ea), ea).lexically_normal();
+    const fs::path pb = fs::weakly_canonical(fs::absolute(b, eb), eb).lexically_normal();
+    if (ea || eb) return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+    return pa == pb;
+}
+
+// A regular file or a symbolic link at the output: what a failed run must
+// not leave behind. Devices, pipes and directories are left alone.
+bool isReplaceable(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+void removeStaleMap(const std::string& name) {
+    if (isReplaceable(name)) ::unlink(name.c_str());
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A file is written whole or not at all: into a temporary file in the same
+// folder, renamed over the output once complete. An output that exists and
+// is not a regular file (a device, a pipe) is written directly.
+void writeMapFile(const std::string& name, const std::string& bytes) {
+    struct stat st {};
+    const bool exists = ::stat(name.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) throw mapFileFailure(FailureKind::Open, name, "a folder");
+    if (exists && !S_ISREG(st.st_mode)) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0) throw mapFileFailure(FailureKind::Open, name);
+        const bool ok = writeAll(fd, bytes);
+        if (::close(fd) != 0 || !ok) throw mapFileFailure(FailureKind::Write, name);
+        return;
+    }
+    const fs::path target(name);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throw mapFileFailure(
+            errno == EACCES || errno == EPERM ? FailureKind::Permission : FailureKind::Open, name);
+    // Readable as an ordinary new file would be.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        throw mapFileFailure(FailureKind::Write, name);
+    }
+    if (::rename(temporary.c_str(), name.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw mapFileFailure(FailureKind::Write, name);
+    }
 }
 
 class ProgressLine {
@@ -68,8 +147,11 @@ class ProgressLine {
     int last_ = -1;
 };
 
-int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool showProgress) {
+int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool showProgress,
+                    const std::string& date) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
+    if (sameFile(options.output, options.deck))
+        throw mapFileFailure(FailureKind::Open, options.output, "the input deck, unit 5");
     std::ifstream deckFile;
     openDeck(deckFile, options.deck);
     // The echo of the deck's records is the main program's; the map keeps
@@ -80,12 +162,14 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     if (!passedAreaChecks(*run)) {
         writeAreaErrorListing(console, *problem);
         console.writeRecord("settlement-map: loaded areas failed their checks; no map written");
+        removeStaleMap(options.output);
         return 0;
     }
 
     // The deck's own points first, exactly as the run computes them, so a
     // value that cannot be computed gives the main program's diagnostic.
-    const SettlementResults deckResults = computeDeckSettlements(*problem);
+    const std::unique_ptr<Run> deckRun = computeDeckRun(*problem);
+    const SettlementResults& deckResults = deckRun->settlement;
     const PlanExtent loaded = planExtent(*problem);
     const double margin = options.margin ? *options.margin : defaultMargin(*problem, loaded);
     ProgressLine progress(consoleStream);
@@ -94,32 +178,51 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     const SettlementGrid grid = computeSettlementGrid(*problem, withMargin(loaded, margin),
                                                       options.gridSize, options.threads, report);
     if (showProgress) progress.finish();
-    writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults));
-    console.writeRecord("settlement-map: map written to " + options.output);
+    DrawingInfo info;
+    info.version = SETTLE_VERSION;
+    info.date = date;
+    info.span = options.span ? *options.span : defaultSpan(loaded);
+    if (isPageName(options.output)) {
+        const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
+        writeMapFile(options.output, renderProfilePage(*problem, deckRun->profile, deckResults, map,
+                                                       info.version, info.date));
+        console.writeRecord("settlement-map: map and profiles written to " + options.output);
+    } else {
+        writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info));
+        console.writeRecord("settlement-map: map written to " + options.output);
+    }
     return 0;
 }
 
 }  // namespace
 
 std::string_view mapUsage() {
-    return "usage: settlement-map DECK [-o MAP.svg] [--grid N] [--margin M] [--threads T]\n"
-           "       settlement-map --help\n"
+    return "usage: settlement-map DECK [-o MAP.svg | -o PAGE.html] [--grid N] [--margin M]\n"
+           "                      [--span L] [--threads T]\n"
+           "       settlement-map --help | --version\n"
            "\n"
            "Reads the input deck DECK, computes the total settlement at the deck's\n"
            "settlement points and on an N x N grid of points (first layer 1) over the\n"
-           "loaded areas and settlement points plus a margin, and writes a plan view\n"
-           "with settlement contours as one self-contained SVG file.\n"
+           "loaded areas and settlement points plus a margin, and draws the plan with\n"
+           "settlement contours on an A3 landscape sheet as one self-contained SVG file;\n"
+           "an output named .html also holds the depth profile of every settlement point.\n"
+           "The date of the run on the drawing is SOURCE_DATE_EPOCH when that is set.\n"
            "\n"
-           "  -o MAP.svg     the map file to write (default map.svg)\n"
+           "  -o FILE        the file to write (default map.svg); FILE.html or FILE.htm:\n"
+           "                 the map and the profiles of the settlement points as one page\n"
            "  --grid N       grid points along each side, 2 to 1001 (default 101)\n"
            "  --margin M     margin around the loaded areas, in the deck's length unit\n"
            "                 (default: a quarter of the larger side of the plan or half\n"
            "                 the depth of the soil profile, the larger)\n"
+           "  --span L       span of the grid's angular distortion, in the deck's length\n"
+           "                 unit (default: a tenth of the larger side of the plan of the\n"
+           "                 loaded areas and points, rounded down to a round length)\n"
            "  --threads T    threads for the grid (default 0: all processor cores)\n"
            "  --help         this text\n"
+           "  --version      the program's name and version\n"
            "\n"
            "Exit status: 0 map written, or loaded areas listed as failing their checks;\n"
-           "1 fatal error in the deck or a file; 2 bad command line.\n";
+           "1 fatal error in the deck or a file; 2 bad command line or SOURCE_DATE_EPOCH.\n";
 }
 
 ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
@@ -136,8 +239,12 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
             o.help = true;
             return parsed;
         }
-        const bool takesValue =
-            arg == "-o" || arg == "--grid" || arg == "--margin" || arg == "--threads";
+        if (arg == "--version") {
+            o.version = true;
+            return parsed;
+        }
+        const bool takesValue = arg == "-o" || arg == "--grid" || arg == "--margin" ||
+                                arg == "--span" || arg == "--threads";
         if (takesValue) {
             if (k + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
@@ -155,6 +262,11 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
                     return fail("--margin needs a length of 0 or more, not '" + std::string(value) +
                                 "'");
                 o.margin = m;
+            } else if (arg == "--span") {
+                double l = 0.0;
+                if (!parseNumber(value, l) || !std::isfinite(l) || !(l > 0.0))
+                    return fail("--span needs a length above 0, not '" + std::string(value) + "'");
+                o.span = l;
             } else {
                 if (!parseNumber(value, o.threads) || o.threads < 0)
                     return fail("--threads needs a whole number of 0 or more, not '" +
@@ -172,15 +284,60 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
     return parsed;
 }
 
-int runMap(const MapOptions& options, std::ostream& console, bool showProgress) {
+std::string versionLine() {
+    return std::string("settlement-map ") + SETTLE_VERSION;
+}
+
+bool isPageName(std::string_view name) {
+    auto endsWith = [name](std::string_view tail) {
+        if (name.size() < tail.size()) return false;
+        for (std::size_t k = 0; k < tail.size(); ++k) {
+            const char c = name[name.size() - tail.size() + k];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
+        }
+        return true;
+    };
+    return endsWith(".html") || endsWith(".htm");
+}
+
+std::string runDate(const char* sourceDateEpoch, std::string& error) {
+    long long seconds = 0;
+    if (sourceDateEpoch != nullptr && *sourceDateEpoch != '\0') {
+        const std::string_view text(sourceDateEpoch);
+        if (!parseNumber(text, seconds) || seconds < 0 || seconds > 253402300799LL) {
+            error = "SOURCE_DATE_EPOCH needs a whole number of seconds since 1970, not '" +
+                    std::string(text) + "'";
+            return {};
+        }
+    } else {
+        seconds = static_cast<long long>(std::time(nullptr));
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday);
+    return text;
+}
+
+int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
+           const std::string& date) {
     try {
-        return computeAndWrite(options, console, showProgress);
+        return computeAndWrite(options, console, showProgress, date);
     } catch (const Failure& failure) {
+        // No map from an earlier run may stand as if it were this one's; the
+        // deck itself is never the output (refused above).
+        if (!sameFile(options.output, options.deck)) removeStaleMap(options.output);
         try {
             RecordWriter writer(console, kConsoleUnit, "console");
             writer.writeRecord(failure.diagnostic());
         } catch (const Failure&) {
         }
+        return 1;
+    } catch (const std::exception& e) {
+        if (!sameFile(options.output, options.deck)) removeStaleMap(options.output);
+        console << "settlement-map: " << e.what() << "; no map written\n" << std::flush;
         return 1;
     }
 }
@@ -196,7 +353,17 @@ int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostr
         out << mapUsage() << std::flush;
         return 0;
     }
-    return runMap(parsed.options, console, terminal);
+    if (parsed.options.version) {
+        out << versionLine() << '\n' << std::flush;
+        return 0;
+    }
+    std::string error;
+    const std::string date = runDate(std::getenv("SOURCE_DATE_EPOCH"), error);
+    if (!error.empty()) {
+        console << "settlement-map: " << error << '\n' << std::flush;
+        return kUsageStatus;
+    }
+    return runMap(parsed.options, console, terminal, date);
 }
 
 }  // namespace settle::map

@@ -1,5 +1,6 @@
 // The settlement-map program: its command line, and one run from the deck to
-// the SVG file, with the main program's diagnostics and exit statuses.
+// the map (an SVG drawing) or the page of map and profiles (HTML), with the
+// main program's diagnostics and exit statuses.
 #pragma once
 
 #include <optional>
@@ -15,9 +16,20 @@ struct MapOptions {
     std::string output = "map.svg";
     int gridSize = 101;
     std::optional<double> margin;  // default: see defaultMargin
+    std::optional<double> span;    // of the grid's distortion; default: see defaultSpan
     int threads = 0;               // 0: all processor cores
     bool help = false;
+    bool version = false;
 };
+
+// An output whose name ends in .html or .htm is the page of map and
+// profiles; any other is the map alone.
+bool isPageName(std::string_view name);
+
+// The date of the run, YYYY-MM-DD in UTC: from SOURCE_DATE_EPOCH (seconds
+// since 1970) when that is set, else from the clock. Empty, with the reason
+// in `error`, when SOURCE_DATE_EPOCH is not a whole number of seconds.
+std::string runDate(const char* sourceDateEpoch, std::string& error);
 
 inline constexpr int kMinGridSize = 2;
 inline constexpr int kMaxGridSize = 1001;
@@ -33,11 +45,17 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args);
 
 std::string_view mapUsage();
 
+// "settlement-map VERSION", the project's version.
+std::string versionLine();
+
 // Reads the deck, checks it, computes the deck's points and the grid and
-// writes the map. Diagnostics go to the console; returns the exit status: 0
-// for the map and for a deck whose loaded areas failed their checks (listed on
-// the console, no map), 1 after a fatal diagnostic.
-int runMap(const MapOptions& options, std::ostream& console, bool showProgress);
+// writes the map. The map goes to a temporary file beside the output, renamed
+// into place once complete; an output that is the deck is refused, and after
+// any failure no earlier map is left at the output. Diagnostics go to the console; returns the exit
+// status: 0 for the map and for a deck whose loaded areas failed their checks (listed on the
+// console, no map), 1 after a fatal diagnostic.
+int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
+           const std::string& date = "1970-01-01");
 
 // The whole program; `terminal` tells whether the console is a terminal.
 int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostream& console,

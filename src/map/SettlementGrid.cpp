@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "map/DiscardingStream.h"
@@ -124,27 +125,33 @@ PlanExtent withMargin(const PlanExtent& e, double margin) {
 }
 
 SettlementResults computeDeckSettlements(const Problem& problem) {
-    auto work = std::make_unique<BatchRun>();
-    work->run.problem = problem;
-    computeResults(work->run, work->log.writer());
-    return work->run.settlement;
+    return computeDeckRun(problem)->settlement;
+}
+
+std::unique_ptr<Run> computeDeckRun(const Problem& problem) {
+    auto run = std::make_unique<Run>();
+    run->problem = problem;
+    DiscardingLog log;
+    computeResults(*run, log.writer());
+    return run;
 }
 
 std::vector<float> computeSettlementsAt(const Problem& problem,
                                         std::span<const PlanPoint> locations, int threads,
-                                        const ProgressReport& progress) {
+                                        const ProgressReport& progress,
+                                        const ThreadStarter& starter) {
     const int total = static_cast<int>(locations.size());
     std::vector<float> totals(locations.size(), 0.0f);
     const int batches = (total + kBatchSize - 1) / kBatchSize;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::max(1, std::min(threads, batches));
+    threads = std::max(1, std::min({threads, batches, kMaxThreads}));
 
     std::atomic<int> nextBatch{0};
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable changed;
     int done = 0;
-    int workersLeft = threads;
+    int workersLeft = 0;
     int failedBatch = batches;
     std::exception_ptr failure;
 
@@ -173,7 +180,24 @@ std::vector<float> computeSettlementsAt(const Problem& problem,
 
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    for (int t = 0; t < threads; ++t) {
+        {
+            std::lock_guard lock(mutex);
+            ++workersLeft;
+        }
+        try {
+            pool.push_back(starter ? starter(worker) : std::thread(worker));
+        } catch (const std::system_error&) {
+            // No more threads: the ones started share the work.
+            std::lock_guard lock(mutex);
+            --workersLeft;
+            break;
+        }
+    }
+    if (pool.empty()) {
+        ++workersLeft;
+        worker();
+    }
     {
         std::unique_lock lock(mutex);
         while (workersLeft > 0) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "input/Problem.h"
+#include "run/Run.h"
 #include "settlement/Settlement.h"
 
 namespace settle::map {
@@ -45,6 +48,13 @@ PlanExtent withMargin(const PlanExtent& extent, double margin);
 
 // The deck's own settlement points, exactly as the run computes them.
 SettlementResults computeDeckSettlements(const Problem& problem);
+// The same with the layer profile (Table 2) of the run.
+std::unique_ptr<Run> computeDeckRun(const Problem& problem);
+
+// Starts one worker thread; std::thread by default. A starter that throws
+// std::system_error (no more threads to be had) leaves the work to the
+// threads already started, or to the calling thread when there are none.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
 // Called on the calling thread while the computation runs, with the number of
 // locations done and the total.
@@ -54,10 +64,13 @@ using ProgressReport = std::function<void(int done, int total)>;
 // that location with first layer 1. The locations are computed in batches of
 // at most 25 points on `threads` threads (0: all processor cores); each
 // location's total does not depend on the others nor on the number of threads.
-// A Failure of the computation is raised again here, the first batch's first.
+// At most kMaxThreads threads are used. A Failure of the computation is raised
+// again here, the first batch's first.
+inline constexpr int kMaxThreads = 1024;
 std::vector<float> computeSettlementsAt(const Problem& problem,
                                         std::span<const PlanPoint> locations, int threads,
-                                        const ProgressReport& progress = {});
+                                        const ProgressReport& progress = {},
+                                        const ThreadStarter& starter = {});
 
 // An N x N grid over an extent; row j runs along X at the j-th Y from yMin.
 struct SettlementGrid {

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "AreaFixtures.h"
+#include "MapRunner.h"
 #include "ProgramRunner.h"
 #include "input/DeckReader.h"
 #include "map/Contours.h"
@@ -26,14 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<Problem> readProblem(const std::string& text) {
-    auto problem = std::make_unique<Problem>();
-    std::istringstream in(text);
-    std::ostringstream echo;
-    RecordReader deck(in, kDeckUnit, "deck.dat");
-    RecordWriter console(echo, kConsoleUnit, "console");
-    readDeck(deck, console, *problem);
-    readSpreadAreas(deck, *problem);
-    return problem;
+    return testing::readMapProblem(text);
 }
 
 std::unique_ptr<Problem> exampleProblem(const std::string& name) {
@@ -193,71 +188,212 @@ TEST(MapContourTest, LevelsAreRoundAndCoverTheValues) {
     EXPECT_EQ(map::formatNumber(-0.0001, 2), "0.00");
 }
 
-double polygonArea(const map::Polygon& poly) {
+// Twice the signed area of a ring: positive counterclockwise.
+double signedArea(const map::Ring& ring) {
     double twice = 0.0;
-    for (std::size_t k = 0; k < poly.size(); ++k) {
-        const auto& a = poly[k];
-        const auto& b = poly[(k + 1) % poly.size()];
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const auto& a = ring[k];
+        const auto& b = ring[(k + 1) % ring.size()];
         twice += a.x * b.y - b.x * a.y;
     }
-    return std::abs(twice) / 2.0;
+    return twice / 2.0;
 }
 
-// A grid whose values vary linearly along X: the bands are strips whose
-// widths follow from the levels, and each contour line is straight.
-TEST(MapContourTest, BandsTileTheGridAndLinesLieOnTheirLevels) {
+// The band's area: rings run with the band on their left, so holes count
+// negative.
+double bandArea(const std::vector<map::Ring>& rings) {
+    double area = 0.0;
+    for (const auto& ring : rings) area += signedArea(ring);
+    return area;
+}
+
+map::SettlementGrid gridOf(int size, const std::function<float(int, int)>& value) {
     map::SettlementGrid grid;
-    grid.size = 11;
-    grid.extent = {0, 10, 0, 10};
-    for (int j = 0; j < 11; ++j)
-        for (int i = 0; i < 11; ++i)
-            grid.total.push_back(static_cast<float>(0.5 * i + 0.05 * j * j));  // 0 .. 10
-    const std::vector<double> levels = {0.0, 1.0, 2.5, 7.0, 10.0};
-    const auto bands = map::bandPolygons(grid, levels);
+    grid.size = size;
+    grid.extent = {0, double(size - 1), 0, double(size - 1)};
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) grid.total.push_back(value(i, j));
+    return grid;
+}
+
+// Settlement rising along X: each band is one strip, one ring of four
+// corners, whose width follows from the levels; each contour is one straight
+// line, run with the higher settlement on its left.
+TEST(MapContourTest, StripsAlongOneAxisAreOneRingPerBandAndOneLinePerLevel) {
+    const auto grid = gridOf(11, [](int i, int) { return float(i); });
+    const std::vector<double> levels = {0.0, 2.5, 4.0, 7.5, 10.0};
+    const auto bands = map::bandRings(grid, levels);
     ASSERT_EQ(bands.size(), 4u);
-    double total = 0.0;
-    for (const auto& band : bands)
-        for (const auto& poly : band) total += polygonArea(poly);
-    EXPECT_NEAR(total, 100.0, 1e-9);
-
-    // Along the row j = 0 the value is 0.5 i: level 2.5 lies at i = 5.
-    const auto lines = map::contourSegments(grid, levels);
+    const double widths[] = {2.5, 1.5, 3.5, 2.5};
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(bands[k].size(), 1u) << "band " << k;
+        EXPECT_EQ(bands[k][0].size(), 4u) << "band " << k;
+        EXPECT_NEAR(bandArea(bands[k]), widths[k] * 10.0, 1e-9) << "band " << k;
+    }
+    const auto lines = map::contourLines(grid, levels);
     ASSERT_EQ(lines.size(), levels.size());
-    bool sawRowZero = false;
-    for (const auto& s : lines[2])
-        for (const auto& q : {s.a, s.b}) {
-            const double i = q.x, j = q.y;
-            // Linear along each triangle edge: the value there is the level,
-            // to the interpolation between the grid's corner values.
-            EXPECT_GE(i, 0.0);
-            EXPECT_LE(i, 10.0);
-            if (j == 0.0) {
-                EXPECT_NEAR(i, 5.0, 1e-12);
-                sawRowZero = true;
-            }
-        }
-    EXPECT_TRUE(sawRowZero);
-    EXPECT_FALSE(lines[2].empty());
+    ASSERT_EQ(lines[1].size(), 1u);
+    ASSERT_EQ(lines[1][0].size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[1][0][0].x, 2.5);
+    EXPECT_DOUBLE_EQ(lines[1][0][0].y, 10.0);  // downwards: higher X on the left
+    EXPECT_DOUBLE_EQ(lines[1][0][1].x, 2.5);
+    EXPECT_DOUBLE_EQ(lines[1][0][1].y, 0.0);
+    EXPECT_TRUE(lines[0].empty());  // nothing lies below the first level
 }
 
-TEST(MapFindingsTest, AngularDistortionIsTheSteepestNeighbourPairInLengthUnits) {
+// A single raised grid point: the upper band is a diamond through the
+// mid-points of its four sides, and the lower band the square with that
+// diamond as a hole; the contour runs round it closed.
+TEST(MapContourTest, ARaisedPointLeavesAHoleInTheBandAround) {
+    const auto grid = gridOf(5, [](int i, int j) { return i == 2 && j == 2 ? 10.0f : 0.0f; });
+    const std::vector<double> levels = {0.0, 5.0, 10.0};
+    const auto bands = map::bandRings(grid, levels);
+    ASSERT_EQ(bands.size(), 2u);
+    ASSERT_EQ(bands[1].size(), 1u);
+    EXPECT_EQ(bands[1][0].size(), 4u);
+    EXPECT_NEAR(bandArea(bands[1]), 0.5, 1e-12);  // diagonals of 1
+    ASSERT_EQ(bands[0].size(), 2u);
+    EXPECT_NEAR(bandArea(bands[0]), 16.0 - 0.5, 1e-12);
+    const auto lines = map::contourLines(grid, levels);
+    ASSERT_EQ(lines[1].size(), 1u);
+    ASSERT_EQ(lines[1][0].size(), 5u);
+    EXPECT_EQ(lines[1][0].front().x, lines[1][0].back().x);
+    EXPECT_EQ(lines[1][0].front().y, lines[1][0].back().y);
+}
+
+// A saddle cell (0, 10, 0, 10 round its corners, mean 5): at a level up to
+// the mean the high corners join through the middle, so the contours cut off
+// the low corners; above the mean they cut off the high corners. Lines of
+// different levels thus never cross.
+TEST(MapContourTest, SaddleCellsAreResolvedByTheMeanOfTheCorners) {
     map::SettlementGrid grid;
-    grid.size = 3;
-    grid.extent = {0, 20, 0, 10};  // spacing 10 along X, 5 along Y
-    // Settlements in inches; 1.2 in. over 5 ft along Y is 0.02.
-    grid.total = {0.0f, 0.6f, 0.0f,  //
-                  0.0f, 1.8f, 0.6f,  //
-                  0.0f, 0.0f, 0.0f};
-    const map::GridDistortion d = map::largestAngularDistortion(grid, 12.0);
-    EXPECT_NEAR(d.value, 1.8 / 12.0 / 5.0, 1e-7);
-    EXPECT_EQ(d.i1, 1);
-    EXPECT_EQ(d.j1, 1);
-    EXPECT_EQ(d.i2, 1);
-    EXPECT_TRUE(d.j2 == 2 || d.j2 == 0);
+    grid.size = 2;
+    grid.extent = {0, 1, 0, 1};
+    grid.total = {0.0f, 10.0f, 10.0f, 0.0f};  // (0,0) (1,0) / (0,1) (1,1)
+    auto ends = [](const map::Polyline& l) {
+        std::vector<std::pair<double, double>> e = {{l.front().x, l.front().y},
+                                                    {l.back().x, l.back().y}};
+        std::sort(e.begin(), e.end());
+        return e;
+    };
+    using Ends = std::vector<std::pair<double, double>>;
+    const auto atMean = map::contourLines(grid, {5.0});
+    ASSERT_EQ(atMean[0].size(), 2u);
+    std::vector<Ends> got = {ends(atMean[0][0]), ends(atMean[0][1])};
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<Ends>{{{0.0, 0.5}, {0.5, 0.0}}, {{0.5, 1.0}, {1.0, 0.5}}}));
+    const auto aboveMean = map::contourLines(grid, {6.0});
+    ASSERT_EQ(aboveMean[0].size(), 2u);
+    got = {ends(aboveMean[0][0]), ends(aboveMean[0][1])};
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<Ends>{{{0.0, 0.6}, {0.4, 1.0}}, {{0.6, 0.0}, {1.0, 0.4}}}));
+    // The band between 5 and 6 is then one ring reaching all four sides.
+    const auto bands = map::bandRings(grid, {0.0, 5.0, 6.0, 10.0});
+    EXPECT_EQ(bands[1].size(), 1u);
+    EXPECT_NEAR(bandArea(bands[1]), 1.0 - 2 * 0.125 - 2 * 0.08, 1e-9);
+}
+
+// On a real grid the bands cover it exactly once: their areas add up to the
+// grid's, whatever the rings' shapes and holes.
+TEST(MapContourTest, BandsOfAnExampleCoverTheGridOnce) {
+    const auto problem = exampleProblem("mat-on-layered-clay");
+    const map::PlanExtent extent = map::withMargin(
+        map::planExtent(*problem), map::defaultMargin(*problem, map::planExtent(*problem)));
+    const map::SettlementGrid grid = map::computeSettlementGrid(*problem, extent, 61, 0);
+    const auto [lo, hi] = std::minmax_element(grid.total.begin(), grid.total.end());
+    const map::ContourLevels c = map::chooseContourLevels(*lo, *hi, 10);
+    const auto bands = map::bandRings(grid, c.levels);
+    double total = 0.0;
+    int nonEmpty = 0;
+    for (const auto& band : bands) {
+        const double area = bandArea(band);
+        EXPECT_GE(area, -1e-9);
+        total += area;
+        nonEmpty += band.empty() ? 0 : 1;
+    }
+    EXPECT_NEAR(total, 60.0 * 60.0, 1e-6);
+    EXPECT_GE(nonEmpty, 5);
+}
+
+// --- findings
+
+// A step of 12 in. at X = 5 ft on a grid of 1 ft spacing: over a span of
+// 2 ft the largest distortion is 1 ft / 2 ft, straight across the step.
+TEST(MapFindingsTest, DistortionOverASpanIsTheDifferenceOverTheDistanceOfThePair) {
+    auto grid = gridOf(11, [](int i, int) { return i >= 5 ? 12.0f : 0.0f; });
+    const map::GridDistortion d = map::largestDistortionOverSpan(grid, 2.0, 12.0);
+    EXPECT_DOUBLE_EQ(d.value, 0.5);
+    EXPECT_DOUBLE_EQ(d.distance, 2.0);
+    EXPECT_EQ(std::abs(d.i2 - d.i1), 2);
+    EXPECT_EQ(d.j1, d.j2);
+    EXPECT_TRUE(std::min(d.i1, d.i2) == 3 || std::min(d.i1, d.i2) == 4);
+    // Over 4 ft, the closest pair across the step that counts as a span apart
+    // (within half a spacing) is 3 ft along X and 2 ft along Y.
+    const map::GridDistortion four = map::largestDistortionOverSpan(grid, 4.0, 12.0);
+    EXPECT_DOUBLE_EQ(four.distance, std::sqrt(13.0));
+    EXPECT_DOUBLE_EQ(four.value, 1.0 / std::sqrt(13.0));
     const map::GridPeak peak = map::largestSettlement(grid);
-    EXPECT_EQ(peak.i, 1);
-    EXPECT_EQ(peak.j, 1);
-    EXPECT_FLOAT_EQ(peak.value, 1.8f);
+    EXPECT_EQ(peak.i, 5);
+    EXPECT_EQ(peak.j, 0);
+}
+
+// Under a load edge the settlement from layer 1 jumps, so the steepest step
+// between neighbours grows with every refinement; over a stated span the
+// figure settles: the examples at 101 and 401 agree within a few per cent
+// (the spread area's band edges, which cross the span's pairs, are the
+// slowest: 1/52 at 101 against 1/55 at 401 and 801).
+TEST(MapFindingsTest, DistortionOverASpanConvergesAsTheGridIsRefined) {
+    for (const char* name : {"tank-on-soft-clay", "mat-on-layered-clay", "fill-by-spread-areas"}) {
+        const auto problem = exampleProblem(name);
+        const map::PlanExtent loaded = map::planExtent(*problem);
+        const map::PlanExtent extent =
+            map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+        const double span = map::defaultSpan(loaded);
+        const double factor = problem->control.unitSystem == SIAbsolute ? 1000.0 : 12.0;
+        const double coarse =
+            map::largestDistortionOverSpan(map::computeSettlementGrid(*problem, extent, 101, 0),
+                                           span, factor)
+                .value;
+        const double fine = map::largestDistortionOverSpan(
+                                map::computeSettlementGrid(*problem, extent, 401, 0), span, factor)
+                                .value;
+        ASSERT_GT(fine, 0.0) << name;
+        EXPECT_NEAR(coarse / fine, 1.0, 0.06) << name << ": " << coarse << " vs " << fine;
+    }
+}
+
+TEST(MapFindingsTest, PointPairsAreRankedByDifferenceOverDistance) {
+    Problem p;
+    p.control.pointCount = 4;
+    p.points[0] = {.number = 1, .x = 0, .y = 0, .firstLayer = 1};
+    p.points[1] = {.number = 2, .x = 10, .y = 0, .firstLayer = 1};
+    p.points[2] = {.number = 3, .x = 0, .y = 5, .firstLayer = 1};
+    p.points[3] = {.number = 4, .x = 0, .y = 5, .firstLayer = 1};  // at point 3: no pair
+    SettlementResults r;
+    r.totalSettlement[0] = 1.2f;  // in.
+    r.totalSettlement[1] = 0.6f;
+    r.totalSettlement[2] = 0.0f;
+    r.totalSettlement[3] = 0.3f;
+    const auto pairs = map::largestPointPairDistortions(p, r, 12.0, 3);
+    ASSERT_EQ(pairs.size(), 3u);
+    // 1-3: 0.1 ft over 5 ft; 1-4: 0.075 ft over 5 ft; 1-2: 0.05 ft over 10 ft.
+    EXPECT_NEAR(pairs[0].value, 0.02, 1e-9);
+    EXPECT_EQ(pairs[0].first, 0);
+    EXPECT_EQ(pairs[0].second, 2);
+    EXPECT_NEAR(pairs[1].value, 0.015, 1e-9);
+    EXPECT_EQ(pairs[1].second, 3);
+    EXPECT_NEAR(pairs[2].value, 0.005, 1e-9);
+    EXPECT_EQ(pairs[2].second, 1);
+    EXPECT_DOUBLE_EQ(pairs[2].distance, 10.0);
+    EXPECT_EQ(map::distortionRatio(pairs[0].value), "1/50");
+    EXPECT_EQ(map::distortionRatio(0.0), "none");
+}
+
+TEST(MapFindingsTest, DefaultSpanIsARoundTenthOfThePlan) {
+    EXPECT_DOUBLE_EQ(map::defaultSpan({-15, 15, -15, 15}), 2.5);  // 3 -> 2.5
+    EXPECT_DOUBLE_EQ(map::defaultSpan({0, 100, 0, 40}), 10.0);
+    EXPECT_DOUBLE_EQ(map::defaultSpan({0, 47, 0, 60}), 5.0);  // 6 -> 5
+    EXPECT_DOUBLE_EQ(map::defaultSpan({0, 0.8, 0, 0.1}), 0.05);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 #include "MapRunner.h"
@@ -19,28 +21,15 @@ namespace settle {
 namespace {
 
 namespace fs = std::filesystem;
+using settle::testing::allDecks;
 using settle::testing::attributeValues;
+using settle::testing::chromiumCommand;
+using settle::testing::deckName;
+using settle::testing::findChromium;
 using settle::testing::ProgramRun;
 using settle::testing::readFile;
 using settle::testing::runMapProgram;
 using settle::testing::words;
-
-std::vector<fs::path> allDecks() {
-    std::vector<fs::path> decks;
-    for (const auto& e : fs::directory_iterator(SETTLE_EXAMPLES_DIR))
-        if (e.path().extension() == ".dat") decks.push_back(e.path());
-    for (const auto& e : fs::directory_iterator(SETTLE_DECKS_DIR))
-        if (fs::exists(e.path() / "deck.dat")) decks.push_back(e.path() / "deck.dat");
-    std::sort(decks.begin(), decks.end());
-    return decks;
-}
-
-std::string deckName(const fs::path& deck) {
-    std::string n = deck.filename() == "deck.dat" ? deck.parent_path().filename().string()
-                                                  : deck.stem().string();
-    std::replace(n.begin(), n.end(), '-', '_');
-    return n;
-}
 
 // Table 7's total lines: 10X, A10, then 7F8.3, read by columns so that
 // values filling their whole field still come apart.
@@ -72,15 +61,23 @@ std::vector<std::string> resultsFileTotals(const std::string& results) {
     return totals;
 }
 
-// The label of each settlement point marker: "NUMBER: TOTAL".
-std::vector<std::string> markerLabelTotals(const std::string& svg) {
-    std::vector<std::string> totals;
-    const std::string key = "class=\"point-label\"";
-    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1)) {
-        const std::size_t begin = svg.find('>', at) + 1;
-        const std::string label = svg.substr(begin, svg.find('<', begin) - begin);
-        totals.push_back(label.substr(label.find(": ") + 2));
+// The contents of every element carrying `class="NAME"`, in order.
+std::vector<std::string> classTexts(const std::string& text, const std::string& name) {
+    std::vector<std::string> out;
+    const std::string key = "class=\"" + name + "\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t begin = text.find('>', at) + 1;
+        out.push_back(text.substr(begin, text.find('<', begin) - begin));
     }
+    return out;
+}
+
+// The label of each settlement point marker that has one, "NUMBER: TOTAL",
+// by point number.
+std::map<int, std::string> markerLabelTotals(const std::string& svg) {
+    std::map<int, std::string> totals;
+    for (const std::string& label : classTexts(svg, "point-label"))
+        totals[std::stoi(label)] = label.substr(label.find(": ") + 2);
     return totals;
 }
 
@@ -121,7 +118,19 @@ TEST_P(MapDeckTest, PointTotalsAndOutcomeEqualTheMainProgram) {
     }
     ASSERT_TRUE(r.exists("map.svg")) << r.read("map-console.txt");
     const std::string svg = r.read("map.svg");
-    EXPECT_EQ(markerLabelTotals(svg), table7);
+    // Every point is in the schedule; a label left out for want of room is
+    // the only difference on the plan.
+    EXPECT_EQ(classTexts(svg, "schedule-total"), table7);
+    const auto labels = markerLabelTotals(svg);
+    EXPECT_EQ(labels.empty(), table7.empty());
+    const std::vector<std::string> numbers = attributeValues(svg, "data-number");
+    ASSERT_EQ(numbers.size(), table7.size());
+    for (std::size_t p = 0; p < numbers.size(); ++p) {
+        const auto label = labels.find(std::stoi(numbers[p]));
+        if (label != labels.end()) {
+            EXPECT_EQ(label->second, table7[p]) << "point " << numbers[p];
+        }
+    }
 
     std::vector<std::string> mapTotals;
     for (const std::string& total : attributeValues(svg, "data-total"))
@@ -177,7 +186,7 @@ TEST(MapSvgTest, ParsesAsXmlAndRefersToNothingOutside) {
     EXPECT_NE(svg.find(">T&lt;1<"), std::string::npos);   // the circle's ID
     EXPECT_NE(svg.find(">A&amp;B<"), std::string::npos);  // the rectangle's ID
     EXPECT_NE(svg.find("MILLIMETRES"), std::string::npos);
-    EXPECT_NE(svg.find("X, M<"), std::string::npos);
+    EXPECT_NE(svg.find(">X (M)<"), std::string::npos);
 }
 
 // What the map shows of a deck: its title lines, every area outline in its
@@ -197,14 +206,22 @@ TEST(MapSvgTest, ShowsTheDecksAreasPointsTitleAndFindings) {
     };
     EXPECT_EQ(count("<polygon class=\"rectangle\""), 5u);
     EXPECT_EQ(count("<g class=\"settlement-point\""), 10u);
+    EXPECT_EQ(count("<title>Settlement point "), 10u);  // shown on hovering
     EXPECT_EQ(count("class=\"largest-settlement\""), 1u);
     EXPECT_EQ(count("class=\"largest-distortion\""), 1u);
-    EXPECT_NE(svg.find("Largest settlement on the grid "), std::string::npos);
-    EXPECT_NE(svg.find("Largest angular distortion between neighbouring grid points: 1/"),
-              std::string::npos);
+    EXPECT_EQ(count("class=\"largest-point-distortion\""), 1u);
+    EXPECT_NE(svg.find("Largest settlement on the grid: "), std::string::npos);
+    // The plan of areas and points is 100 ft across: a span of 10 ft.
+    EXPECT_NE(svg.find("Angular distortion over a span of 10.00 FT: 1/"), std::string::npos);
+    EXPECT_NE(svg.find("Angular distortion between settlement points:"), std::string::npos);
     EXPECT_NE(svg.find("INCHES (IN.)"), std::string::npos);
     EXPECT_NE(svg.find(" FT</text>"), std::string::npos);  // the scale bar's length
-    EXPECT_GE(count("<path data-level="), 3u);
+    // Bands as one path each, traced as rings; lines joined per level.
+    const std::size_t bands = count("<path class=\"band\"");
+    EXPECT_GE(bands, 3u);
+    EXPECT_EQ(count("<title>Total settlement "), bands);
+    EXPECT_EQ(count("fill-rule=\"evenodd\""), 1u);
+    EXPECT_GE(count("<path data-level="), bands - 1);
 }
 
 TEST(MapSvgTest, SpreadAreasAreDashedAtTheirPlanSize) {
@@ -212,7 +229,7 @@ TEST(MapSvgTest, SpreadAreasAreDashedAtTheirPlanSize) {
     r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "fill-by-spread-areas.dat"));
     ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg --grid 21"), 0);
     const std::string svg = r.read("map.svg");
-    EXPECT_NE(svg.find("<rect class=\"spread\" stroke-dasharray="), std::string::npos);
+    EXPECT_NE(svg.find("<polygon class=\"spread\" stroke-dasharray="), std::string::npos);
     EXPECT_NE(svg.find(">SPREAD 1<"), std::string::npos);
 }
 
@@ -229,6 +246,8 @@ TEST(MapCommandLineTest, BadArgumentsAreRefusedWithTheReason) {
         {{"a.dat", "--margin", "-1"}, "--margin needs a length of 0 or more"},
         {{"a.dat", "--margin", "nan"}, "--margin needs a length"},
         {{"a.dat", "--threads", "-2"}, "--threads needs a whole number"},
+        {{"a.dat", "--span", "0"}, "--span needs a length above 0"},
+        {{"a.dat", "--span", "inf"}, "--span needs a length above 0"},
         {{"a.dat", "-o"}, "-o needs a value"},
         {{"a.dat", "--colour"}, "unknown option '--colour'"},
     };
@@ -240,8 +259,9 @@ TEST(MapCommandLineTest, BadArgumentsAreRefusedWithTheReason) {
 }
 
 TEST(MapCommandLineTest, OptionsAreTaken) {
-    const std::vector<std::string_view> args = {"--grid",   "51",   "deck.dat",  "-o", "x.svg",
-                                                "--margin", "12.5", "--threads", "3"};
+    const std::vector<std::string_view> args = {"--grid", "51",       "deck.dat", "-o",
+                                                "x.svg",  "--margin", "12.5",     "--threads",
+                                                "3",      "--span",   "7.5"};
     const auto parsed = map::parseMapArguments(args);
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.deck, "deck.dat");
@@ -249,6 +269,10 @@ TEST(MapCommandLineTest, OptionsAreTaken) {
     EXPECT_EQ(parsed.options.gridSize, 51);
     EXPECT_EQ(parsed.options.margin, 12.5);
     EXPECT_EQ(parsed.options.threads, 3);
+    EXPECT_EQ(parsed.options.span, 7.5);
+    EXPECT_FALSE(map::isPageName("x.svg"));
+    EXPECT_TRUE(map::isPageName("site.html"));
+    EXPECT_TRUE(map::isPageName("SITE.HTM"));
 }
 
 TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
@@ -259,6 +283,10 @@ TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
 
     EXPECT_EQ(runMapProgram(r, "--help"), 0);
     EXPECT_EQ(r.read("map-out.txt").rfind("usage: settlement-map DECK", 0), 0u);
+
+    EXPECT_EQ(runMapProgram(r, "--version"), 0);
+    EXPECT_EQ(r.read("map-out.txt"), "settlement-map " SETTLE_VERSION "\n");
+    EXPECT_EQ(r.read("map-console.txt"), "");
 
     // Unlike the main program, the map creates no empty deck for a missing one.
     EXPECT_EQ(runMapProgram(r, "missing.dat"), 1);
@@ -298,33 +326,15 @@ TEST(MapCommandLineTest, ProgressOnlyWhenAskedFor) {
 
 // --- the picture in a real browser
 
-std::string findChromium() {
-    if (const char* given = std::getenv("SETTLE_CHROMIUM"); given && *given) return given;
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(dir) / name;
-            if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-    return {};
-}
-
 // Renders an SVG file to a PNG of the given size in headless Chromium.
 int renderToPng(const std::string& chromium, const ProgramRun& r, const std::string& svg,
                 const std::string& png, int width, int height) {
     const fs::path profile = r.path("profile-" + png);
     fs::create_directories(profile);
-    std::string command = (access("/usr/bin/timeout", X_OK) == 0 ? "/usr/bin/timeout 120 '" : "'") +
-                          chromium +
-                          "' --headless --disable-gpu --disable-quic --no-first-run"
-                          " --disable-background-networking --disable-component-update"
-                          " --disable-sync --hide-scrollbars --user-data-dir='" +
-                          profile.string() + "'";
-    if (geteuid() == 0) command += " --no-sandbox";
-    command += " --window-size=" + std::to_string(width) + "," + std::to_string(height) +
-               " --screenshot='" + r.path(png).string() + "' 'file://" + r.path(svg).string() +
-               "' > '" + r.path(png + ".log").string() + "' 2>&1";
+    std::string command = chromiumCommand(chromium, profile);
+    command += " --hide-scrollbars --window-size=" + std::to_string(width) + "," +
+               std::to_string(height) + " --screenshot='" + r.path(png).string() + "' 'file://" +
+               r.path(svg).string() + "' > '" + r.path(png + ".log").string() + "' 2>&1";
     return settle::testing::exitStatus(std::system(command.c_str()));
 }
 
@@ -341,15 +351,14 @@ TEST(MapRenderTest, RendersInHeadlessChromiumAsAPictureNotABlank) {
     ProgramRun r;
     r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "mat-on-layered-clay.dat"));
     ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0);
-    const std::string svg = r.read("map.svg");
-    const std::string height = attributeValues(svg, "height").front();
-    const int h = static_cast<int>(std::stod(height));
-    // A page of the same size holding only a white background, for comparison.
-    r.write("blank.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1120\" height=\"" +
-                             height + "\"><rect width=\"1120\" height=\"" + height +
-                             "\" fill=\"#ffffff\"/></svg>\n");
-    ASSERT_EQ(renderToPng(chromium, r, "map.svg", "map.png", 1120, h), 0) << r.read("map.png.log");
-    ASSERT_EQ(renderToPng(chromium, r, "blank.svg", "blank.png", 1120, h), 0)
+    // A sheet of the same size holding only a white background, for comparison.
+    r.write("blank.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420mm\" height=\"297mm\">"
+            "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/></svg>\n");
+    // A3 landscape at 96 pixels to the inch.
+    ASSERT_EQ(renderToPng(chromium, r, "map.svg", "map.png", 1588, 1123), 0)
+        << r.read("map.png.log");
+    ASSERT_EQ(renderToPng(chromium, r, "blank.svg", "blank.png", 1588, 1123), 0)
         << r.read("blank.png.log");
     const std::string map = r.read("map.png");
     const std::string blank = r.read("blank.png");

@@ -1,0 +1,74 @@
+#include "map/Labels.h"
+
+#include <algorithm>
+#include <array>
+
+namespace settle::map {
+
+namespace {
+
+// Advance widths in thousandths of the font size, of a wide sans-serif face
+// (DejaVu Sans): wider than Arial and Helvetica for every character used.
+constexpr std::array<unsigned short, 95> kWidths = {
+    318,  401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,  // ' '..'/'
+    636,  636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,  // '0'..'?'
+    1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,  // '@'..'O'
+    603,  787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,  // 'P'..'_'
+    500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // '`'..'o'
+    635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // 'p'..'~'
+
+constexpr double kAscent = 0.93;
+constexpr double kDescent = 0.24;
+
+}  // namespace
+
+double textWidth(std::string_view text, double size, bool bold) {
+    double units = 0.0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        units += (c >= 0x20 && c < 0x7f) ? kWidths[c - 0x20] : 1000;
+    }
+    // Bold faces run about a tenth wider; a little more for kerning and hinting.
+    return units / 1000.0 * size * (bold ? 1.12 : 1.0) * 1.03;
+}
+
+Box textBox(double x, double baseline, std::string_view text, double size, bool bold,
+            Anchor anchor) {
+    const double w = textWidth(text, size, bold);
+    const double left = anchor == Anchor::Start ? x : anchor == Anchor::Middle ? x - w / 2 : x - w;
+    return {left, baseline - kAscent * size, left + w, baseline + kDescent * size};
+}
+
+double centredBaseline(double y, double size) {
+    return y + (kAscent - kDescent) / 2.0 * size;
+}
+
+bool LabelBoard::isFree(const Box& box, double gap) const {
+    if (!area_.contains(box)) return false;
+    const Box wide = box.grown(gap);
+    return std::none_of(taken_.begin(), taken_.end(),
+                        [&](const Box& t) { return t.intersects(wide); });
+}
+
+bool segmentMeetsBox(double x1, double y1, double x2, double y2, const Box& b) {
+    // Liang-Barsky clipping of the segment to the box.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - b.left, b.right - x1, y1 - b.top, b.bottom - y1};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+}  // namespace settle::map

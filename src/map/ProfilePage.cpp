@@ -1,0 +1,276 @@
+#include "map/ProfilePage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "map/Contours.h"
+#include "map/Labels.h"
+#include "map/SvgMap.h"
+#include "record/RecordWriter.h"
+
+namespace settle::map {
+
+namespace {
+
+std::string mm(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+// The report's fields, without their blanks.
+std::string field(double v, int width, int decimals) {
+    return trimmed(formatFixed(v, width, decimals));
+}
+
+struct LayerValues {
+    std::string centreDepth;  // Table 2, F10.2
+    std::string thickness;    // Table 2, F10.2
+    std::string overburden;   // Table 2, F10.3
+    std::string increase;     // Table 6, F8.3
+    std::string finalPressure;
+    std::string compression;  // Table 7, F8.3
+};
+
+LayerValues valuesOf(const LayerProfile& profile, const SettlementResults& results, int point,
+                     int layer) {
+    const LayerState& s = profile.layers[layer];
+    const float increase = results.averageStressIncrease[point][layer];
+    // The final pressure as the settlement computation forms it.
+    const double finalPressure = double(s.overburdenPressure) + double(increase);
+    return {field(s.centreDepth, 10, 2),        field(s.thickness, 10, 2),
+            field(s.overburdenPressure, 10, 3), field(increase, 8, 3),
+            field(finalPressure, 10, 3),        field(results.layerSettlement[point][layer], 8, 3)};
+}
+
+struct ProfileUnits {
+    std::string length, pressure, settlement;
+};
+
+ProfileUnits profileUnits(const Problem& problem) {
+    if (problem.control.unitSystem == SIAbsolute) return {"M", "KPA", "MM"};
+    return {"FT", "KSF", "IN."};
+}
+
+// A round step for an axis from 0 to `high` in about `count` parts.
+double roundStep(double high, int count) {
+    const ContourLevels c = chooseContourLevels(0.0, high, count);
+    return c.step;
+}
+
+void svgText(std::ostream& out, double x, double y, const std::string& s, double size,
+             std::string_view extra = {}) {
+    out << "<text x=\"" << mm(x) << "\" y=\"" << mm(y) << "\" font-size=\"" << mm(size) << "\"";
+    if (!extra.empty()) out << ' ' << extra;
+    out << '>' << xmlText(s) << "</text>\n";
+}
+
+}  // namespace
+
+std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile,
+                             const SettlementResults& results, int point) {
+    const ProfileUnits u = profileUnits(problem);
+    const int layers = problem.control.layerCount;
+    const SettlementPoint& sp = problem.points[point];
+    const double width = 190.0, height = 118.0;
+    const double top = 16.0, bottom = 108.0;
+    const double depthTotal =
+        layers > 0 ? std::max(double(problem.boundaryDepths[layers]), 1e-6) : 1.0;
+    auto dy = [&](double depth) { return top + (bottom - top) * depth / depthTotal; };
+    double pressureHigh = 0.0, compressionHigh = 0.0;
+    for (int l = 0; l < layers; ++l) {
+        const LayerState& s = profile.layers[l];
+        pressureHigh = std::max(
+            {pressureHigh, double(s.overburdenPressure),
+             double(s.overburdenPressure) + double(results.averageStressIncrease[point][l])});
+        compressionHigh =
+            std::max(compressionHigh, std::abs(double(results.layerSettlement[point][l])));
+    }
+    std::ostringstream out;
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\" data-point=\"" << sp.number
+        << "\" width=\"" << mm(width) << "mm\" height=\"" << mm(height) << "mm\" viewBox=\"0 0 "
+        << mm(width) << ' ' << mm(height)
+        << "\" font-family=\"Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
+    out << "<title>"
+        << xmlText("Settlement point " + std::to_string(sp.number) + ": total settlement " +
+                   tableSettlement(results.totalSettlement[point]) + " " + u.settlement)
+        << "</title>\n";
+    out << "<rect x=\"0\" y=\"0\" width=\"" << mm(width) << "\" height=\"" << mm(height)
+        << "\" fill=\"#ffffff\"/>\n";
+
+    // Columns: the soil layers, the pressures, the compressions.
+    const double soilLeft = 18.0, soilRight = 40.0;
+    const double pLeft = 52.0, pRight = 112.0;
+    const double cLeft = 124.0, cRight = 182.0;
+    svgText(out, soilLeft, 6.0, "LAYERS", 2.4, "font-weight=\"bold\"");
+    svgText(out, soilLeft, 10.5, "DEPTH " + u.length, 2.0);
+    svgText(out, pLeft, 6.0, "PRESSURE AT LAYER CENTRE, " + u.pressure, 2.4,
+            "font-weight=\"bold\"");
+    svgText(out, cLeft, 6.0, "COMPRESSION, " + u.settlement, 2.4, "font-weight=\"bold\"");
+    svgText(out, cLeft, 10.5,
+            "TOTAL " + tableSettlement(results.totalSettlement[point]) + " " + u.settlement, 2.0,
+            "class=\"profile-total\" font-weight=\"bold\"");
+
+    if (layers <= 0) {
+        svgText(out, soilLeft, top + 10.0, "No soil layers.", 2.4);
+        out << "</svg>\n";
+        return out.str();
+    }
+    // Depth ticks.
+    const double depthStep = roundStep(depthTotal, 8);
+    for (double d = 0.0; d <= depthTotal * (1.0 + 1e-9); d += depthStep) {
+        out << "<path d=\"M" << mm(soilLeft - 1.5) << ' ' << mm(dy(d)) << 'L' << mm(soilLeft) << ' '
+            << mm(dy(d)) << "\" stroke=\"#000000\" stroke-width=\"0.2\"/>\n";
+        svgText(out, soilLeft - 2.2, centredBaseline(dy(d), 2.0),
+                formatNumber(d, depthStep < 1.0 ? 1 : 0), 2.0, "text-anchor=\"end\"");
+    }
+    // The last label would crowd a round tick just above it; keep the ticks.
+    const double pStep = roundStep(pressureHigh > 0.0 ? pressureHigh : 1.0, 4);
+    const double pTop = std::max(pStep, std::ceil(pressureHigh / pStep - 1e-9) * pStep);
+    auto px = [&](double p) { return pLeft + (pRight - pLeft) * p / pTop; };
+    for (double p = 0.0; p <= pTop * (1.0 + 1e-9); p += pStep) {
+        out << "<path d=\"M" << mm(px(p)) << ' ' << mm(top) << 'L' << mm(px(p)) << ' ' << mm(bottom)
+            << "\" stroke=\"#d0d0d0\" stroke-width=\"0.15\"/>\n";
+        svgText(out, px(p), bottom + 4.0, formatNumber(p, pStep < 1.0 ? 2 : 0), 2.0,
+                "text-anchor=\"middle\"");
+    }
+    const double cTop = compressionHigh > 0.0 ? compressionHigh : 1.0;
+    auto cx = [&](double c) { return cLeft + (cRight - cLeft) * std::abs(c) / cTop; };
+
+    std::string overburdenLine, finalLine;
+    for (int l = 0; l < layers; ++l) {
+        const LayerState& s = profile.layers[l];
+        const LayerValues v = valuesOf(profile, results, point, l);
+        const double y0 = dy(problem.boundaryDepths[l]);
+        const double y1 = dy(problem.boundaryDepths[l + 1]);
+        const double yc = dy(s.centreDepth);
+        const bool computed = l + 1 >= sp.firstLayer;
+        out << "<g class=\"profile-layer\" data-layer=\"" << problem.layers[l].number << "\">\n";
+        out << "<title>"
+            << xmlText("Layer " + std::to_string(problem.layers[l].number) + ": centre at " +
+                       v.centreDepth + " " + u.length + ", thickness " + v.thickness + " " +
+                       u.length + "; overburden pressure " + v.overburden + " " + u.pressure +
+                       ", average increase " + v.increase + ", final pressure " + v.finalPressure +
+                       " " + u.pressure + "; compression " + v.compression + " " + u.settlement +
+                       (computed ? "" : " (above the point's first layer)"))
+            << "</title>\n";
+        out << "<rect x=\"" << mm(soilLeft) << "\" y=\"" << mm(y0) << "\" width=\""
+            << mm(soilRight - soilLeft) << "\" height=\"" << mm(std::max(y1 - y0, 0.0))
+            << "\" fill=\"" << (l % 2 == 0 ? "#e8d8b8" : "#cdb48a")
+            << "\" stroke=\"#5a4630\" stroke-width=\"0.2\"/>\n";
+        if (y1 - y0 >= 3.0)
+            svgText(out, (soilLeft + soilRight) / 2.0, centredBaseline((y0 + y1) / 2.0, 2.2),
+                    std::to_string(problem.layers[l].number), 2.2,
+                    "text-anchor=\"middle\" font-weight=\"bold\"");
+        // A band across the other columns, so the layer reads across.
+        out << "<rect x=\"" << mm(pLeft) << "\" y=\"" << mm(y0) << "\" width=\""
+            << mm(cRight - pLeft) << "\" height=\"" << mm(std::max(y1 - y0, 0.0)) << "\" fill=\""
+            << (l % 2 == 0 ? "#fbf7ef" : "#f3ecdf") << "\" fill-opacity=\"0.7\"/>\n";
+        const double barHalf = std::min(1.6, std::max((y1 - y0) * 0.35, 0.15));
+        const double c = results.layerSettlement[point][l];
+        out << "<rect class=\"compression-bar\" x=\"" << mm(cLeft) << "\" y=\"" << mm(yc - barHalf)
+            << "\" width=\"" << mm(cx(c) - cLeft) << "\" height=\"" << mm(2 * barHalf)
+            << "\" fill=\"" << (computed ? "#b2182b" : "#bbbbbb") << "\"/>\n";
+        const double p0 = s.overburdenPressure;
+        const double pf =
+            double(s.overburdenPressure) + double(results.averageStressIncrease[point][l]);
+        overburdenLine += (l == 0 ? "M" : "L") + mm(px(p0)) + " " + mm(yc);
+        finalLine += (l == 0 ? "M" : "L") + mm(px(pf)) + " " + mm(yc);
+        out << "<circle cx=\"" << mm(px(p0)) << "\" cy=\"" << mm(yc)
+            << "\" r=\"0.6\" fill=\"#2166ac\"/>\n";
+        out << "<circle cx=\"" << mm(px(pf)) << "\" cy=\"" << mm(yc)
+            << "\" r=\"0.6\" fill=\"#b2182b\"/>\n";
+        out << "</g>\n";
+    }
+    out << "<path d=\"" << overburdenLine
+        << "\" fill=\"none\" stroke=\"#2166ac\" stroke-width=\"0.4\"/>\n";
+    out << "<path d=\"" << finalLine
+        << "\" fill=\"none\" stroke=\"#b2182b\" stroke-width=\"0.4\"/>\n";
+    for (double x : {soilLeft, pLeft, cLeft})
+        out << "<path d=\"M" << mm(x) << ' ' << mm(top) << 'L' << mm(x) << ' ' << mm(bottom)
+            << "\" stroke=\"#000000\" stroke-width=\"0.25\"/>\n";
+    out << "<path d=\"M" << mm(pLeft) << ' ' << mm(bottom) << 'L' << mm(pRight) << ' ' << mm(bottom)
+        << "\" stroke=\"#000000\" stroke-width=\"0.25\"/>\n";
+    // Key of the pressure lines.
+    out << "<path d=\"M" << mm(pLeft) << " 10.00L" << mm(pLeft + 5)
+        << " 10.00\" stroke=\"#2166ac\" stroke-width=\"0.5\"/>\n";
+    svgText(out, pLeft + 6.0, centredBaseline(10.0, 2.0), "OVERBURDEN", 2.0);
+    out << "<path d=\"M" << mm(pLeft + 25) << " 10.00L" << mm(pLeft + 30)
+        << " 10.00\" stroke=\"#b2182b\" stroke-width=\"0.5\"/>\n";
+    svgText(out, pLeft + 31.0, centredBaseline(10.0, 2.0), "FINAL", 2.0);
+    svgText(out, cLeft, bottom + 4.0, "0", 2.0, "text-anchor=\"middle\"");
+    svgText(out, cRight, bottom + 4.0, field(cTop, 8, 3), 2.0, "text-anchor=\"middle\"");
+    out << "</svg>\n";
+    return out.str();
+}
+
+std::string renderProfilePage(const Problem& problem, const LayerProfile& profile,
+                              const SettlementResults& results, const std::string& mapSvg,
+                              const std::string& version, const std::string& date) {
+    const ProfileUnits u = profileUnits(problem);
+    const std::string title = trimmed(problem.control.titleLines[0].view());
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
+        << xmlText("Settlement map and profiles: " + title) << "</title>\n"
+        << "<style>\n"
+           "body { font-family: Arial, 'Liberation Sans', Helvetica, sans-serif; margin: 12mm;"
+           " color: #1a1a1a; }\n"
+           "h1 { font-size: 16pt; margin: 0 0 2mm 0; }\n"
+           "h2 { font-size: 13pt; margin: 8mm 0 2mm 0; }\n"
+           "p.meta { font-size: 9pt; color: #555555; margin: 0 0 4mm 0; }\n"
+           "section.point { page-break-before: always; break-before: page; }\n"
+           "div.profile-row { display: flex; flex-wrap: wrap; gap: 6mm; align-items: flex-start; "
+           "}\n"
+           "table.layers { border-collapse: collapse; font-size: 8.5pt; }\n"
+           "table.layers th, table.layers td { border: 0.2mm solid #999999; padding: 0.6mm 1.6mm;"
+           " text-align: right; }\n"
+           "table.layers th { background: #eeeeee; }\n"
+           "tr.above-first-layer td { color: #999999; }\n"
+           "tr.total td { font-weight: bold; }\n"
+           "svg { display: block; }\n"
+           "svg.settlement-map { width: 100%; height: auto; max-width: 420mm; }\n"
+           "</style>\n</head>\n<body>\n";
+    out << "<h1>" << xmlText(title) << "</h1>\n";
+    out << "<p class=\"meta\">" << xmlText(trimmed(problem.control.titleLines[1].view()))
+        << "<br>settlement-map " << xmlText(version) << ", run of " << xmlText(date) << "</p>\n";
+    out << mapSvg;
+    for (int p = 0; p < problem.control.pointCount; ++p) {
+        const SettlementPoint& sp = problem.points[p];
+        out << "<section class=\"point\" id=\"point-" << sp.number << "\" data-point=\""
+            << sp.number << "\">\n";
+        out << "<h2>Settlement point " << sp.number << " at X = " << xmlText(field(sp.x, 8, 2))
+            << ", Y = " << xmlText(field(sp.y, 8, 2)) << ' ' << u.length << ": total settlement "
+            << xmlText(tableSettlement(results.totalSettlement[p])) << ' ' << u.settlement
+            << "</h2>\n";
+        out << "<p class=\"meta\">Computed from layer " << sp.firstLayer
+            << " down; pressures at the centre of each layer, the final pressure being the "
+               "overburden pressure plus the average stress increase.</p>\n";
+        out << "<div class=\"profile-row\">\n";
+        out << renderProfileSvg(problem, profile, results, p);
+        out << "<table class=\"layers\">\n<tr><th>LAYER</th><th>CENTRE DEPTH<br>" << u.length
+            << "</th><th>THICKNESS<br>" << u.length << "</th><th>OVERBURDEN<br>" << u.pressure
+            << "</th><th>INCREASE<br>" << u.pressure << "</th><th>FINAL<br>" << u.pressure
+            << "</th><th>COMPRESSION<br>" << u.settlement << "</th></tr>\n";
+        for (int l = 0; l < problem.control.layerCount; ++l) {
+            const LayerValues v = valuesOf(profile, results, p, l);
+            const bool computed = l + 1 >= sp.firstLayer;
+            out << "<tr class=\"layer" << (computed ? "" : " above-first-layer")
+                << "\" data-layer=\"" << problem.layers[l].number << "\"><td>"
+                << problem.layers[l].number << "</td><td class=\"centre-depth\">"
+                << xmlText(v.centreDepth) << "</td><td class=\"thickness\">" << xmlText(v.thickness)
+                << "</td><td class=\"overburden\">" << xmlText(v.overburden)
+                << "</td><td class=\"increase\">" << xmlText(v.increase)
+                << "</td><td class=\"final-pressure\">" << xmlText(v.finalPressure)
+                << "</td><td class=\"compression\">" << xmlText(v.compression) << "</td></tr>\n";
+        }
+        out << "<tr class=\"total\"><td colspan=\"6\">TOTAL</td><td class=\"total-settlement\">"
+            << xmlText(tableSettlement(results.totalSettlement[p])) << "</td></tr>\n";
+        out << "</table>\n</div>\n</section>\n";
+    }
+    out << "</body>\n</html>\n";
+    return out.str();
+}
+
+}  // namespace settle::map

@@ -1,0 +1,25 @@
+// One self-contained HTML page for a report: the settlement map, then for
+// every settlement point its depth profile (the soil layers to scale, the
+// overburden and final pressures at the layer centres, the compression of
+// each layer as a bar) with a table of the values as the report prints them
+// in Tables 2, 6 and 7. Hovering a layer, a band or a point shows its values.
+#pragma once
+
+#include <string>
+
+#include "input/Problem.h"
+#include "settlement/LayerState.h"
+#include "settlement/Settlement.h"
+
+namespace settle::map {
+
+// The depth profile of one settlement point (0-based) as an SVG element.
+std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile,
+                             const SettlementResults& results, int point);
+
+// The page: `mapSvg` is the map as an element (not a file of its own).
+std::string renderProfilePage(const Problem& problem, const LayerProfile& profile,
+                              const SettlementResults& results, const std::string& mapSvg,
+                              const std::string& version, const std::string& date);
+
+}  // namespace settle::map

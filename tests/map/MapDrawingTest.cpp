@@ -1,0 +1,404 @@
+// The map as a drawing for a report: the sheet, the scale, the title block
+// and its date, the same file at any thread count; the labels as a browser
+// sets them, clear of each other and of the points; the page of profiles,
+// whose values are the report's Tables 2, 6 and 7.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "MapRunner.h"
+#include "map/SvgMap.h"
+
+namespace settle {
+namespace {
+
+namespace fs = std::filesystem;
+using settle::testing::allDecks;
+using settle::testing::deckName;
+using settle::testing::ProgramRun;
+using settle::testing::readFile;
+using settle::testing::runMapProgram;
+using settle::testing::words;
+
+std::size_t count(const std::string& text, const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) ++n;
+    return n;
+}
+
+// The contents of every element carrying `class="NAME"`, in order.
+std::vector<std::string> classTexts(const std::string& text, const std::string& name) {
+    std::vector<std::string> out;
+    const std::string key = "class=\"" + name + "\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t begin = text.find('>', at) + 1;
+        out.push_back(text.substr(begin, text.find('<', begin) - begin));
+    }
+    return out;
+}
+
+TEST(MapDrawingTest, PlanScaleIsTheRoundRatioThatFits) {
+    struct Case {
+        double groundWidth, groundHeight, spaceWidth, spaceHeight, scale;
+    };
+    // The least ratio that fits, rounded up to 1, 1.25, 1.5, 2, 2.5, 3, 4, 5,
+    // 6 or 7.5 times a power of ten.
+    for (const Case c : {Case{70000, 55000, 252, 233, 300},   // 277.8
+                         Case{25000, 20000, 252, 233, 100},   // 99.2
+                         Case{25300, 20000, 252, 233, 125},   // 100.4
+                         Case{1.3e6, 1.0e5, 252, 233, 6000},  // 5158.7
+                         Case{30480, 30480, 252, 233, 150},   // 100 ft: 130.8
+                         Case{100, 100, 252, 233, 1}}) {      // never enlarged
+        EXPECT_EQ(map::planScale(c.groundWidth, c.groundHeight, c.spaceWidth, c.spaceHeight),
+                  c.scale)
+            << c.groundWidth << " x " << c.groundHeight;
+    }
+}
+
+// An A3 landscape sheet in millimetres; the title block holds the deck's
+// titles, the units, the version and the date of SOURCE_DATE_EPOCH; the
+// scale bar states its ratio. The same deck gives the same bytes on one
+// thread and on many.
+TEST(MapDrawingTest, SheetTitleBlockAndScaleAreStatedAndTheFileIsReproducible) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat"));
+    // 2001-09-09T01:46:40Z.
+    const std::string epoch = "SOURCE_DATE_EPOCH=1000000000";
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o one.svg --grid 61 --threads 1", epoch), 0);
+    const std::string svg = r.read("one.svg");
+    EXPECT_NE(svg.find("width=\"420.00mm\" height=\"297.00mm\" viewBox=\"0 0 420.00 297.00\""),
+              std::string::npos);
+    EXPECT_NE(svg.find(">OIL STORAGE TANK T-101, DIAMETER 30 M, ON SOFT ESTUARINE CLAY<"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">HYDROTEST LOAD 140 KPA, SINGLE SLOPES FROM OEDOMETER TESTS<"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">LENGTH M, PRESSURE KPA, SETTLEMENT MM<"), std::string::npos);
+    EXPECT_NE(svg.find(">settlement-map " SETTLE_VERSION "<"), std::string::npos);
+    EXPECT_NE(svg.find(">2001-09-09<"), std::string::npos);
+    // The tank's plan with its margin is 70 m by 55 m: 1:300 fits the space
+    // for the plan (252 by 233 mm), 1:250 does not.
+    EXPECT_NE(svg.find(">SCALE 1:300 (A3)<"), std::string::npos);
+    EXPECT_NE(svg.find(">1:300 ON A3 LANDSCAPE<"), std::string::npos);
+    EXPECT_NE(svg.find(">10 M<"), std::string::npos);  // the scale bar: 10 m is 33.3 mm
+
+    for (const char* threads : {"4", "100000"}) {
+        ASSERT_EQ(runMapProgram(
+                      r, std::string("deck.dat -o many.svg --grid 61 --threads ") + threads, epoch),
+                  0)
+            << r.read("map-console.txt");
+        EXPECT_EQ(r.read("many.svg"), svg) << threads << " threads";
+    }
+
+    EXPECT_EQ(runMapProgram(r, "deck.dat -o bad.svg", "SOURCE_DATE_EPOCH=yesterday"), 2);
+    EXPECT_FALSE(r.exists("bad.svg"));
+    EXPECT_NE(r.read("map-console.txt").find("SOURCE_DATE_EPOCH needs a whole number of seconds"),
+              std::string::npos);
+}
+
+TEST(MapDrawingTest, FineGridsStaySmall) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat"));
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o fine.svg --grid 1001"), 0);
+    // Bands and lines follow the contours, not the cells: a grid of a
+    // million points draws in well under 3 MB.
+    EXPECT_LT(fs::file_size(r.path("fine.svg")), 3u * 1000 * 1000);
+}
+
+// --- labels as a browser sets them
+
+struct RenderedBox {
+    char kind;  // T: a text, M: a settlement point's marker
+    double left, top, right, bottom;
+    std::string text;
+};
+
+// Renders the drawing in headless Chromium and reads back the boxes of
+// every text and every settlement point marker.
+std::vector<RenderedBox> renderedBoxes(const std::string& chromium, const ProgramRun& r,
+                                       const std::string& svgFile) {
+    std::string svg = r.read(svgFile);
+    svg = svg.substr(svg.find("<svg"));
+    r.write("boxes.html",
+            "<!DOCTYPE html><html><body style=\"margin:0\">" + svg +
+                "<script>\n"
+                "const out = [];\n"
+                "for (const t of document.querySelectorAll('svg text')) {\n"
+                "  const b = t.getBoundingClientRect();\n"
+                "  out.push(['T', b.left, b.top, b.right, b.bottom, t.textContent].join('\\t'));\n"
+                "}\n"
+                "for (const c of document.querySelectorAll('svg circle.point-marker')) {\n"
+                "  const b = c.getBoundingClientRect();\n"
+                "  out.push(['M', b.left, b.top, b.right, b.bottom, ''].join('\\t'));\n"
+                "}\n"
+                "const pre = document.createElement('pre');\n"
+                "pre.id = 'label-boxes';\n"
+                "pre.textContent = out.join('\\n');\n"
+                "document.body.appendChild(pre);\n"
+                "</script></body></html>\n");
+    const std::string command = settle::testing::chromiumCommand(chromium, r.path("profile")) +
+                                " --dump-dom 'file://" + r.path("boxes.html").string() + "' > '" +
+                                r.path("dom.txt").string() + "' 2> '" +
+                                r.path("chromium.log").string() + "'";
+    const int status = settle::testing::exitStatus(std::system(command.c_str()));
+    EXPECT_EQ(status, 0) << r.read("chromium.log");
+    const std::string dom = r.read("dom.txt");
+    const std::string open = "<pre id=\"label-boxes\">";
+    const std::size_t begin = dom.find(open);
+    std::vector<RenderedBox> boxes;
+    if (begin == std::string::npos) {
+        ADD_FAILURE() << "no boxes in the rendered page: " << r.read("chromium.log");
+        return boxes;
+    }
+    std::istringstream lines(
+        dom.substr(begin + open.size(), dom.find("</pre>", begin) - begin - open.size()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        RenderedBox b;
+        std::string kind, l, t, rt, bt;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, l, '\t');
+        std::getline(fields, t, '\t');
+        std::getline(fields, rt, '\t');
+        std::getline(fields, bt, '\t');
+        std::getline(fields, b.text);
+        b.kind = kind.empty() ? '?' : kind[0];
+        b.left = std::stod(l);
+        b.top = std::stod(t);
+        b.right = std::stod(rt);
+        b.bottom = std::stod(bt);
+        boxes.push_back(b);
+    }
+    return boxes;
+}
+
+bool overlap(const RenderedBox& a, const RenderedBox& b) {
+    // A hundredth of a pixel of touching is not an overlap.
+    constexpr double kSlack = 0.01;
+    return a.left < b.right - kSlack && b.left < a.right - kSlack && a.top < b.bottom - kSlack &&
+           b.top < a.bottom - kSlack;
+}
+
+class MapLabelTest : public ::testing::TestWithParam<fs::path> {};
+
+// No two texts of the drawing overlap, and none covers a settlement point,
+// as the browser sets them: contour labels, area IDs, point labels, axes,
+// legend, findings, schedule and title block alike.
+TEST_P(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
+    const std::string chromium = settle::testing::findChromium();
+    if (chromium.empty()) GTEST_SKIP() << settle::testing::kNoChromium;
+    ProgramRun r;
+    r.write("deck.dat", readFile(GetParam()));
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0) << r.read("map-console.txt");
+    if (!r.exists("map.svg")) {
+        // Only a deck whose loaded areas fail their checks draws no map.
+        EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos);
+        return;
+    }
+    const std::vector<RenderedBox> boxes = renderedBoxes(chromium, r, "map.svg");
+    const std::string svg = r.read("map.svg");
+    std::size_t texts = 0, markers = 0;
+    for (const RenderedBox& b : boxes) (b.kind == 'T' ? texts : markers) += 1;
+    ASSERT_EQ(texts, count(svg, "<text "));
+    ASSERT_EQ(markers, count(svg, "class=\"point-marker\""));
+    int overlaps = 0;
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        // Every text lies on the sheet, and has a size.
+        if (boxes[a].kind == 'T') {
+            EXPECT_GE(boxes[a].left, 0.0) << boxes[a].text;
+            EXPECT_LE(boxes[a].right, 420.0 / 25.4 * 96.0) << boxes[a].text;
+            EXPECT_GT(boxes[a].right - boxes[a].left, 0.0) << boxes[a].text;
+        }
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            if (boxes[a].kind == 'M' && boxes[b].kind == 'M') continue;
+            if (overlap(boxes[a], boxes[b]) && ++overlaps <= 10)
+                ADD_FAILURE() << "'" << boxes[a].text << "' (" << boxes[a].kind << " at "
+                              << boxes[a].left << ", " << boxes[a].top << ") overlaps '"
+                              << boxes[b].text << "' (" << boxes[b].kind << " at " << boxes[b].left
+                              << ", " << boxes[b].top << ")";
+        }
+    }
+    EXPECT_EQ(overlaps, 0);
+    // The plan is lettered: where there are contours, some carry their values.
+    if (count(svg, "<path data-level=") > 0) {
+        EXPECT_GE(count(svg, "class=\"contour-label\""), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, MapLabelTest, ::testing::ValuesIn(allDecks()),
+                         [](const auto& info) { return deckName(info.param); });
+
+// --- the page of profiles against the report
+
+// A report's field between columns, without its blanks.
+std::string column(const std::string& line, std::size_t from, std::size_t width) {
+    if (line.size() <= from) return {};
+    const auto w = words(line.substr(from, width));
+    return w.empty() ? std::string() : w[0];
+}
+
+bool isNumber(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return *end == '\0';
+}
+
+// What Tables 2, 6 and 7 print, as printed.
+struct ReportValues {
+    struct Layer {
+        std::string centreDepth, thickness, overburden;
+    };
+    std::vector<Layer> layers;                          // Table 2
+    std::vector<std::vector<std::string>> increase;     // Table 6 [point][layer]
+    std::vector<std::vector<std::string>> compression;  // Table 7 [point][layer]
+    std::vector<std::string> total;                     // Table 7 [point]
+};
+
+ReportValues readReport(const std::string& report) {
+    ReportValues v;
+    std::istringstream in(report);
+    int table = 0;
+    // Points of the current block: the heading names them, a page of the same
+    // block repeats it.
+    std::vector<std::string> block;
+    std::size_t blockStart = 0;
+    std::map<std::size_t, std::size_t> rowsSeen;
+    auto cell = [](std::vector<std::vector<std::string>>& t, std::size_t p,
+                   std::size_t l) -> std::string& {
+        if (t.size() <= p) t.resize(p + 1);
+        if (t[p].size() <= l) t[p].resize(l + 1);
+        return t[p][l];
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.front() == '\f') line.erase(0, 1);
+        if (line.find("TABLE ") != std::string::npos) {
+            const int now = line.find("TABLE 2 -") != std::string::npos   ? 2
+                            : line.find("TABLE 6 =") != std::string::npos ? 6
+                            : line.find("TABLE 7 -") != std::string::npos ? 7
+                                                                          : 0;
+            if (now != table) {
+                block.clear();
+                blockStart = 0;
+                rowsSeen.clear();
+            }
+            table = now;
+            continue;
+        }
+        // A layer number too large for its field prints as "**".
+        if (table == 2 && line.size() >= 60 && !column(line, 7, 2).empty() &&
+            isNumber(column(line, 9, 10)) && isNumber(column(line, 50, 10))) {
+            v.layers.push_back({column(line, 9, 10), column(line, 19, 10), column(line, 50, 10)});
+            continue;
+        }
+        // Table 7's total lines: one per block, the blocks in order (without
+        // layers they stand alone, with no table heading).
+        if (line.size() >= 20 &&
+            (line.substr(10, 10) == "TOTAL(In.)" || line.substr(10, 10) == "TOTAL(mm) ")) {
+            for (std::size_t at = 20; at + 8 <= line.size(); at += 8)
+                v.total.push_back(column(line, at, 8));
+            continue;
+        }
+        if (table != 6 && table != 7) continue;
+        if (line.find("POINT NO.") != std::string::npos) {
+            std::vector<std::string> numbers = words(line.substr(line.find("POINT NO.") + 9));
+            if (numbers != block) {
+                blockStart += block.size();
+                block = numbers;
+            }
+            continue;
+        }
+        const bool row6 = table == 6 && line.size() >= 28 && isNumber(column(line, 8, 7)) &&
+                          isNumber(column(line, 20, 8));
+        const bool row7 = table == 7 && line.size() >= 28 && !column(line, 13, 2).empty() &&
+                          isNumber(column(line, 20, 8));
+        if (!row6 && !row7) continue;
+        const std::size_t layer = rowsSeen[blockStart]++;
+        for (std::size_t k = 0; k < block.size(); ++k)
+            cell(table == 6 ? v.increase : v.compression, blockStart + k, layer) =
+                column(line, 20 + 8 * k, 8);
+    }
+    return v;
+}
+
+std::vector<fs::path> decksWithExpectedReports() {
+    std::vector<fs::path> decks;
+    for (const auto& e : fs::directory_iterator(SETTLE_DECKS_DIR))
+        if (fs::exists(e.path() / "expected" / "report.txt")) decks.push_back(e.path());
+    std::sort(decks.begin(), decks.end());
+    return decks;
+}
+
+class MapProfilePageTest : public ::testing::TestWithParam<fs::path> {};
+
+// Every settlement point's profile on the page gives, layer by layer, the
+// centre depth, thickness and overburden pressure of Table 2, the average
+// increase of Table 6 and the compression of Table 7, and the total of
+// Table 7, character for character as the expected report prints them.
+TEST_P(MapProfilePageTest, ProfilesHoldTheValuesOfTables2_6And7) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(GetParam() / "deck.dat"));
+    const int status = runMapProgram(r, "deck.dat -o site.html --grid 11");
+    const std::string report = readFile(GetParam() / "expected" / "report.txt");
+    if (readFile(GetParam() / "expected" / "results.dat").empty()) {
+        // A deck whose areas fail their checks: the listing, no page.
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(r.exists("site.html"));
+        return;
+    }
+    ASSERT_EQ(status, 0) << r.read("map-console.txt");
+    const std::string page = r.read("site.html");
+    const ReportValues expected = readReport(report);
+    ASSERT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(count(page, "<svg "), 1 + expected.total.size());  // the map and each profile
+    EXPECT_EQ(count(page, "<script"), 0u);
+    EXPECT_EQ(count(page, "href="), 0u);
+
+    std::vector<std::string> sections;
+    for (std::size_t at = page.find("<section class=\"point\""); at != std::string::npos;) {
+        const std::size_t next = page.find("<section class=\"point\"", at + 1);
+        sections.push_back(page.substr(at, next == std::string::npos ? next : next - at));
+        at = next;
+    }
+    ASSERT_EQ(sections.size(), expected.total.size());
+    for (std::size_t p = 0; p < sections.size(); ++p) {
+        const std::string& s = sections[p];
+        EXPECT_EQ(classTexts(s, "total-settlement"), std::vector<std::string>{expected.total[p]});
+        const auto centre = classTexts(s, "centre-depth");
+        const auto thickness = classTexts(s, "thickness");
+        const auto overburden = classTexts(s, "overburden");
+        const auto increase = classTexts(s, "increase");
+        const auto finalPressure = classTexts(s, "final-pressure");
+        const auto compression = classTexts(s, "compression");
+        ASSERT_EQ(centre.size(), expected.layers.size()) << "point " << p + 1;
+        for (std::size_t l = 0; l < expected.layers.size(); ++l) {
+            EXPECT_EQ(centre[l], expected.layers[l].centreDepth) << p + 1 << "/" << l + 1;
+            EXPECT_EQ(thickness[l], expected.layers[l].thickness) << p + 1 << "/" << l + 1;
+            EXPECT_EQ(overburden[l], expected.layers[l].overburden) << p + 1 << "/" << l + 1;
+            EXPECT_EQ(increase[l], expected.increase.at(p).at(l)) << p + 1 << "/" << l + 1;
+            EXPECT_EQ(compression[l], expected.compression.at(p).at(l)) << p + 1 << "/" << l + 1;
+            // The final pressure: overburden plus increase, each printed to
+            // three decimals.
+            EXPECT_NEAR(std::stod(finalPressure[l]),
+                        std::stod(overburden[l]) + std::stod(increase[l]), 0.0011)
+                << p + 1 << "/" << l + 1;
+        }
+        // Hovering a layer of the profile shows its values.
+        EXPECT_EQ(count(s, "<g class=\"profile-layer\""), expected.layers.size());
+        EXPECT_EQ(count(s, "<title>Layer "), expected.layers.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, MapProfilePageTest, ::testing::ValuesIn(decksWithExpectedReports()),
+                         [](const auto& info) {
+                             std::string n = info.param.filename().string();
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace settle
