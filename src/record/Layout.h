@@ -130,8 +130,11 @@ class ParsedLayout {
             return;
         }
         if (c == '"') {
-            const std::size_t end = text_.find('"', pos + 1);
-            if (end == std::string_view::npos) malformed("malformed layout, unterminated literal");
+            // A plain search: the library's find does not evaluate at compile
+            // time under the undefined-behaviour sanitizer.
+            std::size_t end = pos + 1;
+            while (end < text_.size() && text_[end] != '"') ++end;
+            if (end == text_.size()) malformed("malformed layout, unterminated literal");
             add({ElementKind::Literal, 0, 0, text_.substr(pos + 1, end - pos - 1)});
             pos = end + 1;
             return;
