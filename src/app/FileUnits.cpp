@@ -108,10 +108,14 @@ void openRunFiles(const FileNames& names, RunFiles& files, std::array<bool, 3>& 
                                                       {kResultsUnit, &names.results},
                                                       {kLogUnit, &names.log}};
     for (int line = 1; const auto& [unit, name] : all) {
+        const std::string onLine = ", on line " + std::to_string(line) + " of names.dat";
         if (name->size() > static_cast<std::size_t>(kMaxNameLength))
             throw Failure(FailureKind::Open, unit, *name)
-                .because("a name longer than 255 characters, on line " + std::to_string(line) +
-                         " of names.dat");
+                .because("a name longer than 255 characters" + onLine);
+        // The system would take the name only up to the NUL: another file.
+        if (const std::size_t nul = name->find('\0'); nul != std::string::npos)
+            throw Failure(FailureKind::Open, unit, name->substr(0, nul))
+                .because("a NUL byte in the name, in column " + std::to_string(nul + 1) + onLine);
         ++line;
     }
     const FileIdentity deck = identifyFile(names.deck);

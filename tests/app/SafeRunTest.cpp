@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NameClashTest, ::testing::ValuesIn(kClashes),
 
 struct OpenCase {
     const char* title;
-    const char* names;
+    std::string names;
     const char* console;
 };
 
@@ -136,6 +136,9 @@ const std::string kLongNames = "deck.dat\n" + kLongName + "\nresults.dat\nlog.tx
 const std::string kLongConsole = "severe (30): open failure, unit 6, file " + kLongName +
                                  " (a name longer than 255 characters, on line 2 of names.dat)";
 
+const std::string kNulNames =
+    std::string("deck.dat\nreport.txt\nres") + '\0' + "ults.dat\nlog.txt\n";
+
 const OpenCase kOpenFailures[] = {
     {"MissingDeckIsNotCreated", "missing.dat\nreport.txt\nresults.dat\nlog.txt\n",
      "severe (29): file not found, unit 5, file missing.dat"},
@@ -147,7 +150,10 @@ const OpenCase kOpenFailures[] = {
      "severe (30): open failure, unit 7, file folder"},
     {"ShortNamesFileLeavesTheLogUnnamed", "deck.dat\nreport.txt\nresults.dat\n",
      "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (no name)"},
-    {"NameLongerThan255IsRefusedNotCut", kLongNames.c_str(), kLongConsole.c_str()},
+    {"NameLongerThan255IsRefusedNotCut", kLongNames, kLongConsole.c_str()},
+    {"NameWithANulByteIsRefused", kNulNames,
+     "severe (30): open failure, unit 4, file res (a NUL byte in the name, in column 4, on line "
+     "3 of names.dat)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenFailureTest, ::testing::ValuesIn(kOpenFailures),
