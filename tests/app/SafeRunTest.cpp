@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ProgramRunner.h"
+#include "TestNames.h"
 
 namespace settle {
 namespace {
@@ -49,6 +50,46 @@ void expectOutputsEmpty(const ProgramRun& r) {
     }
 }
 
+// A text with every word longer than 24 characters cut to its start and length,
+// so that a 256-character file name prints in a few words.
+std::string withLongWordsCut(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (word.size() > 24)
+            out += std::string(word.substr(0, 8)) + "... (" + std::to_string(word.size()) +
+                   " characters)";
+        else
+            out += word;
+        if (end < text.size()) out += ' ';
+        start = end + 1;
+    }
+    return out;
+}
+
+// The lines of a names file as a list: "deck.dat, report.txt, results.dat, log.txt".
+std::string namesList(std::string_view names) {
+    std::string list;
+    std::size_t start = 0;
+    while (start < names.size()) {
+        std::size_t end = names.find('\n', start);
+        if (end == std::string_view::npos) end = names.size();
+        list += (list.empty() ? "" : ", ") + withLongWordsCut(names.substr(start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
+// The last line of a console text, the diagnostic, in short.
+std::string diagnosticOf(std::string_view console) {
+    const std::size_t lineEnd = console.rfind("\r\n");
+    if (lineEnd != std::string_view::npos) console.remove_prefix(lineEnd + 2);
+    return testing::shortened(withLongWordsCut(console), 110);
+}
+
 struct ClashCase {
     const char* title;
     const char* names;  // the names file; links are made by `link`
@@ -57,6 +98,12 @@ struct ClashCase {
 };
 
 // An output that is another file of the run, by any spelling of its name.
+void PrintTo(const ClashCase& c, std::ostream* os) {
+    *os << "names " << namesList(c.names);
+    if (*c.link != '\0') *os << "; alias.dat a " << c.link << " to deck.dat";
+    *os << " -> " << diagnosticOf(c.console);
+}
+
 class NameClashTest : public ::testing::TestWithParam<ClashCase> {};
 
 TEST_P(NameClashTest, RefusedBeforeAnyFileIsWritten) {
@@ -117,6 +164,10 @@ struct OpenCase {
 
 // Files that cannot be found, opened or named end the run before anything is
 // written, and every output that exists ends empty.
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << "names " << namesList(c.names) << " -> " << diagnosticOf(c.console);
+}
+
 class OpenFailureTest : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenFailureTest, EndsWithItsDiagnosticAndEmptyOutputs) {
@@ -188,11 +239,20 @@ TEST(SafeRunTest, TrailingBlanksTabsAndCarriageReturnsAreNotPartOfANames) {
 }
 
 // /dev/full accepts the open and refuses every write: each output in turn.
-class DiskFullTest : public ::testing::TestWithParam<int> {};
+struct FullOutput {
+    const char* title;
+    int output;  // in kOutputs
+};
+
+void PrintTo(const FullOutput& f, std::ostream* os) {
+    *os << "/dev/full named for " << kOutputs[static_cast<std::size_t>(f.output)];
+}
+
+class DiskFullTest : public ::testing::TestWithParam<FullOutput> {};
 
 TEST_P(DiskFullTest, FailedWriteEmptiesEveryOutput) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
-    const int k = GetParam();
+    const int k = GetParam().output;
     const int units[] = {6, 4, 7};
     std::string names = "deck.dat\n";
     for (int j = 0; j < 3; ++j) names += (j == k ? std::string("/dev/full") : kOutputs[j]) + "\n";
@@ -211,10 +271,10 @@ TEST_P(DiskFullTest, FailedWriteEmptiesEveryOutput) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachOutput, DiskFullTest, ::testing::Values(0, 1, 2), [](const auto& info) {
-        return std::string(info.param == 0 ? "Report" : info.param == 1 ? "Results" : "Log");
-    });
+INSTANTIATE_TEST_SUITE_P(EachOutput, DiskFullTest,
+                         ::testing::Values(FullOutput{"Report", 0}, FullOutput{"Results", 1},
+                                           FullOutput{"Log", 2}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 // The console is a pipe whose reader has gone: the echo cannot be written,
 // which ends the run like any failed write, with no output left behind.
@@ -250,6 +310,14 @@ struct ArgumentCase {
 };
 
 // Arguments never read or write a file of the working directory.
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    *os << "foundation-settlement " << c.arguments << " -> status " << c.status;
+    if (*c.stdoutHas != '\0')
+        *os << ", standard output holds " << testing::quoted(testing::shortened(c.stdoutHas, 40));
+    if (*c.consoleHas != '\0')
+        *os << ", console holds " << testing::quoted(testing::shortened(c.consoleHas, 40));
+}
+
 class ArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(ArgumentTest, AnswersWithoutTouchingAnyFile) {

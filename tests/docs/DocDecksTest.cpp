@@ -198,7 +198,10 @@ TEST(DocFenceTest, ExcerptsMatchWholeConsecutiveLines) {
 
 // Names a failing deck by its place in the guide rather than by its bytes.
 void PrintTo(const DocDeck& d, std::ostream* os) {
-    *os << d.file << ":" << d.line;
+    *os << d.file << ":" << d.line << ", exit status " << d.exitStatus;
+    for (std::size_t e = 0; e < d.excerpts.size(); ++e)
+        *os << (e == 0 ? ", excerpts: " : ", ") << d.excerpts[e].output << " at line "
+            << d.excerpts[e].line;
 }
 
 class DocDeckTest : public ::testing::TestWithParam<DocDeck> {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "TestNames.h"
 #include "report/AreaErrorListing.h"
 #include "run/Run.h"
 
@@ -65,6 +66,16 @@ std::string lastLine(const std::string& console) {
 // The base deck with each (line, replacement) applied, lines counted from 1.
 using Replacements = std::vector<std::pair<int, std::string>>;
 
+// The replaced lines: line 6 "2 5.0 110.0 2 1.0", line 13 "3.0 0.5".
+std::string replacementsText(const Replacements& replacements) {
+    if (replacements.empty()) return "the base deck";
+    std::string text;
+    for (const auto& [number, replacement] : replacements)
+        text += (text.empty() ? "line " : ", line ") + std::to_string(number) + " " +
+                testing::quoted(replacement, 40);
+    return text;
+}
+
 std::string withLines(const Replacements& replacements) {
     std::string text;
     for (std::size_t i = 0; i < kBaseDeck.size(); ++i) {
@@ -120,6 +131,11 @@ struct BadField {
     const char* replacement;
     const char* diagnostic;
 };
+
+void PrintTo(const BadField& b, std::ostream* os) {
+    *os << "line " << b.line << " " << testing::quoted(b.replacement) << " -> "
+        << testing::diagnosticHead(b.diagnostic);
+}
 
 class BadFieldTest : public ::testing::TestWithParam<BadField> {};
 
@@ -196,6 +212,11 @@ struct Variant {
     std::string deck;
 };
 
+// The deck's first characters, where most variants show, and its size.
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << testing::quoted(v.deck, 48) << " (" << v.deck.size() << " bytes)";
+}
+
 class DeckVariantTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(DeckVariantTest, GivesSameOutputsAsCleanDeck) {
@@ -263,6 +284,10 @@ struct Mistake {
     Replacements lines;
     const char* diagnostic;
 };
+
+void PrintTo(const Mistake& m, std::ostream* os) {
+    *os << replacementsText(m.lines) << " -> " << testing::diagnosticHead(m.diagnostic);
+}
 
 class MistakenValueTest : public ::testing::TestWithParam<Mistake> {};
 
@@ -359,6 +384,10 @@ struct Kept {
     const char* reportHolds;
 };
 
+void PrintTo(const Kept& k, std::ostream* os) {
+    *os << replacementsText(k.lines) << " -> report holds " << testing::summary(k.reportHolds, 56);
+}
+
 class KeptValueTest : public ::testing::TestWithParam<Kept> {};
 
 TEST_P(KeptValueTest, RunEndsOrderly) {
@@ -435,6 +464,16 @@ struct Warned {
     Replacements lines;
     std::vector<std::string> warnings;
 };
+
+void PrintTo(const Warned& w, std::ostream* os) {
+    *os << replacementsText(w.lines) << " -> ";
+    if (w.warnings.empty()) {
+        *os << "no warning";
+        return;
+    }
+    if (w.warnings.size() > 1) *os << w.warnings.size() << " warnings, first ";
+    *os << testing::shortened(w.warnings.front());
+}
 
 class WarningTest : public ::testing::TestWithParam<Warned> {};
 

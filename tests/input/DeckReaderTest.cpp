@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "TestNames.h"
 #include "input/AreaChecks.h"
 #include "input/DeckReader.h"
 #include "record/Failure.h"
@@ -186,6 +187,14 @@ struct LimitCase {
     bool withSpread;
     const char* message;
 };
+
+// The deck from its counts on, after the title and the unit system.
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    std::string_view fromCounts = c.text;
+    for (int line = 0; line < 3; ++line) fromCounts.remove_prefix(fromCounts.find('\n') + 1);
+    *os << testing::quoted(fromCounts) << (c.withSpread ? " with spread areas" : "") << " -> "
+        << testing::diagnosticHead(c.message);
+}
 
 class DeckLimitTest : public ::testing::TestWithParam<LimitCase> {};
 

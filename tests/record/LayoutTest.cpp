@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "TestNames.h"
 #include "record/Layout.h"
 
 namespace settle {
@@ -47,7 +48,7 @@ struct EditCase {
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) {
-    *os << c.layout;
+    *os << testing::quoted(c.layout) << " -> " << (*c.edits == '\0' ? "no edits" : c.edits);
 }
 
 class LayoutEditsTest : public ::testing::TestWithParam<EditCase> {};
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"/, 8X, F7.2, 5X, 7F8.3",
                                "/ 8X F7.2 5X F8.3 F8.3 F8.3 F8.3 F8.3 F8.3 F8.3"},
                       EditCase{"  I2 ,  /  , 1X  ", "I2 / 1X"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return testing::identifier(info.param.layout); });
 
 struct MalformedCase {
     const char* title;
@@ -81,7 +82,7 @@ struct MalformedCase {
 };
 
 void PrintTo(const MalformedCase& c, std::ostream* os) {
-    *os << c.layout;
+    *os << testing::quoted(c.layout) << " refused";
 }
 
 class MalformedLayoutTest : public ::testing::TestWithParam<MalformedCase> {};

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "TestNames.h"
 #include "record/Failure.h"
 #include "record/RecordReader.h"
 
@@ -19,6 +20,12 @@ struct FreeCase {
     float a, b, c;
     std::int32_t next;
 };
+
+void PrintTo(const FreeCase& c, std::ostream* os) {
+    using testing::shortestReal;
+    *os << testing::quoted(c.input) << " -> " << shortestReal(c.a) << ", " << shortestReal(c.b)
+        << ", " << shortestReal(c.c) << " then " << c.next;
+}
 
 class FreeReadTest : public ::testing::TestWithParam<FreeCase> {};
 
@@ -69,6 +76,24 @@ struct BadCase {
     int line;
     const char* read;  // the text the diagnostic quotes; "" for none
 };
+
+const char* kindText(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::EndOfFile:
+            return "end of file";
+        case FailureKind::Conversion:
+            return "conversion error";
+        case FailureKind::Syntax:
+            return "syntax error";
+        default:
+            return "failure";
+    }
+}
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << testing::quoted(c.input, 24) << " -> " << kindText(c.kind) << " on line " << c.line;
+    if (*c.read != '\0') *os << " quoting " << testing::quoted(c.read, 24);
+}
 
 class FreeReadErrorTest : public ::testing::TestWithParam<BadCase> {};
 
@@ -140,6 +165,11 @@ struct TextCase {
     const char* expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.layout << " into " << c.length << " characters of " << testing::quoted(c.input)
+        << " -> " << testing::quoted(c.expected);
+}
+
 class FormattedReadTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FormattedReadTest, ReadsTextByWidthAndLength) {
@@ -172,6 +202,11 @@ struct LineEndCase {
     const char* second;
     const char* third;
 };
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+    *os << testing::quoted(c.input) << " -> " << testing::quoted(c.first) << ", "
+        << testing::quoted(c.second) << ", " << testing::quoted(c.third);
+}
 
 class LineEndTest : public ::testing::TestWithParam<LineEndCase> {};
 

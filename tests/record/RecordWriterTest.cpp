@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "TestNames.h"
 #include "record/Failure.h"
 #include "record/RecordWriter.h"
 
@@ -13,6 +14,30 @@ struct FieldCase {
     Value value;
     const char* expected;
 };
+
+// A value as a deck or a program gives it: an integer, a real, a quoted text.
+std::string valueText(const Value& v) {
+    switch (v.kind) {
+        case Value::Kind::Integer:
+            return std::to_string(v.integer);
+        case Value::Kind::Real:
+            return testing::shortestReal(v.real);
+        case Value::Kind::Text:
+            break;
+    }
+    return testing::quoted(v.text);
+}
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.layout << " of " << valueText(c.value) << " -> " << testing::quoted(c.expected);
+}
+
+// "F8_3_of_minus0_5"; a text of blanks only is "blanks".
+std::string fieldName(const FieldCase& c) {
+    std::string value = testing::identifier(valueText(c.value));
+    if (c.value.kind == Value::Kind::Text && value == "empty") value = "blanks";
+    return testing::identifier(c.layout) + "_of_" + value;
+}
 
 class FieldTest : public ::testing::TestWithParam<FieldCase> {};
 
@@ -39,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"A6", "      ", "      "},
                       FieldCase{"A11", "INCHES     ", "INCHES     "},
                       FieldCase{"A6", "AB", "    AB"}, FieldCase{"A2", "ABCD", "AB"},
-                      FieldCase{"5X, \"COMPUTING AREA\", I3", 1, "     COMPUTING AREA  1"}));
+                      FieldCase{"5X, \"COMPUTING AREA\", I3", 1, "     COMPUTING AREA  1"}),
+    [](const auto& info) { return fieldName(info.param); });
 
 TEST(RecordWriterTest, LayoutEndingInSlashWritesEmptyRecordAfterLastValue) {
     std::ostringstream out;
@@ -115,6 +141,10 @@ struct FreeCase {
     const char* expected;
 };
 
+void PrintTo(const FreeCase& c, std::ostream* os) {
+    *os << testing::shortestReal(c.value) << " -> " << testing::quoted(c.expected);
+}
+
 class FreeRealTest : public ::testing::TestWithParam<FreeCase> {};
 
 TEST_P(FreeRealTest, FifteenCharactersSevenDigits) {
@@ -131,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{1234567.0, "   1234567.    "},
                       FreeCase{10000000.0, "  1.0000000E+07"}, FreeCase{-2.5e-5, " -2.5000000E-05"},
                       FreeCase{0.09999999995, "  0.1000000    "},
-                      FreeCase{12.0, "   12.00000    "}));
+                      FreeCase{12.0, "   12.00000    "}),
+    [](const auto& info) {
+        return "real_" + testing::identifier(testing::shortestReal(info.param.value));
+    });
 
 TEST(RecordWriterTest, FreeFormatLineBeginsWithBlankAndBreaksAt80) {
     std::ostringstream out;

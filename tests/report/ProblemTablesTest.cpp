@@ -128,6 +128,15 @@ struct UnitCase {
     const char* table5Units;
 };
 
+const char* unitSystemName(std::int32_t unitSystem) {
+    return unitSystem == USGravitational ? "USGravitational" : "SIAbsolute";
+}
+
+void PrintTo(const UnitCase& u, std::ostream* os) {
+    *os << "unit system " << u.unitSystem << " -> headings in "
+        << (u.unitSystem == USGravitational ? "FT, KSF and LB/FT**3" : "M, KPA and KG/M**3");
+}
+
 class UnitLabelTest : public ::testing::TestWithParam<UnitCase> {};
 
 TEST_P(UnitLabelTest, HeadingsCarryTheUnitTexts) {
@@ -169,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "      LAYER  CENTER  THICKNESS THICK.  DENSITY COMP  PRESSURE   STRAIN (F0)",
                  "       NO.     M         M     FACTOR  KG/M**3  NO.    KPA           %",
                  "          (%)          KPA", "                 M          M ",
-                 "                     M        M       M       M               KPA       M "}));
+                 "                     M        M       M       M               KPA       M "}),
+    [](const auto& info) { return std::string(unitSystemName(info.param.unitSystem)); });
 
 // Nine compressibilities: a curve, slopes of both signs and of zero, and the
 // single-slope form with one and with no curve points.

@@ -196,6 +196,12 @@ struct PageCase {
     std::vector<std::pair<const char*, const char*>> pages;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.points << (c.points == 1 ? " point" : " points") << " on " << c.layers
+        << (c.layers == 1 ? " layer" : " layers") << " -> " << c.pages.size()
+        << (c.pages.size() == 1 ? " page" : " pages") << " of Tables 6 and 7";
+}
+
 class PageLimitTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(PageLimitTest, Table6And7PagesBreakAtSevenPointsAndEighteenLayers) {
@@ -233,7 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{1,
                  19,
                  {{"       POINT NO.        11      ", "             18       10.018"},
-                  {"       POINT NO.        11      ", "          TOTAL(In.) 100.250"}}}));
+                  {"       POINT NO.        11      ", "          TOTAL(In.) 100.250"}}}),
+    [](const auto& info) {
+        return "Points" + std::to_string(info.param.points) + "Layers" +
+               std::to_string(info.param.layers);
+    });
 
 TEST(ResultTablesTest, EighteenAndNineteenLayerPageLengths) {
     ResultsFixture eighteen(1, 18);

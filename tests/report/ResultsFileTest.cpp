@@ -83,6 +83,10 @@ struct MarkerCase {
     const char* marker;
 };
 
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+    *os << "point number 105 in position " << c.point + 1 << " of 25 -> \"" << c.marker << "\"";
+}
+
 class PointMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(PointMarkerTest, MarkerIsNumberSignAndPosition) {
@@ -99,7 +103,10 @@ TEST_P(PointMarkerTest, MarkerIsNumberSignAndPosition) {
 INSTANTIATE_TEST_SUITE_P(ResultsFilePositions, PointMarkerTest,
                          ::testing::Values(MarkerCase{0, "#  1"}, MarkerCase{2, "#  3"},
                                            MarkerCase{6, "#  7"}, MarkerCase{11, "# 12"},
-                                           MarkerCase{24, "# 25"}));
+                                           MarkerCase{24, "# 25"}),
+                         [](const auto& info) {
+                             return "Position" + std::to_string(info.param.point + 1);
+                         });
 
 }  // namespace
 }  // namespace settle

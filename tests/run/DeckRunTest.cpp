@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "TestNames.h"
 
 namespace settle {
 namespace {
@@ -58,9 +59,14 @@ namespace {
 // Numbers of the expected reports derived by hand from the decks, so that the
 // expected files are not only what the program once printed.
 struct HandValue {
+    const char* name;
     const char* deck;
     const char* record;  // a whole record of the report
 };
+
+void PrintTo(const HandValue& v, std::ostream* os) {
+    *os << v.deck << " reports " << testing::quoted(v.record);
+}
 
 class HandDerivedTest : public ::testing::TestWithParam<HandValue> {};
 
@@ -76,29 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Layer 3, 5.0 to 7.5 ft: P0 = 2.5 (101 + 102) / 1000 + 1.25 x 103 / 1000 = 0.63625;
         // F0 = 0.5 + (2.0 - 0.5) / log10(4) x log10(0.63625 / 0.5) = 0.7608 %.
-        HandValue{"nine-points-twenty-layers",
+        HandValue{"Layer3OverburdenAndInitialStrain", "nine-points-twenty-layers",
                   "        3      6.25      2.50   1.00    103.00   3     0.636       0.761"},
         // Layer 2, 1 to 2 m of 17.2 kN/m3 under 1 m of 17.1: density 17.2 x 101.972 =
         // 1753.92; P0 = 17.1 + 17.2 / 2 = 25.70 KPA; F0 = 1 + 4 log10(2.57) = 2.640 %.
-        HandValue{"seven-points-eighteen-layers-si",
+        HandValue{"SILayer2DensityOverburdenAndInitialStrain", "seven-points-eighteen-layers-si",
                   "        2      1.50      1.00   1.00   1753.92   2    25.700       2.640"},
         // P0 = 110 x 2 / 2 / 1000 = 0.110 KSF lies below the curve's first pressure 0.5:
         // F0 is that point's 1.0 %.
-        HandValue{"eight-points-nineteen-layers",
+        HandValue{"Layer1BelowTheFirstCurvePoint", "eight-points-nineteen-layers",
                   "        1      1.00      2.00   1.00    110.00   1     0.110       1.000"},
         // Spread area 1 (method 2, depths 0 and 6: origin 4 ft, 40 x 20 ft, 2000 k) over
         // point 1 at its centre; area 2 never reaches it. Depth 5: z = 1, 1/(21 x 41) =
         // 0.00116 x 2000 = 2.32; depth 10: z = 6, 1/(26 x 46) = 0.00083 x 2000 = 1.66;
         // depth 0 lies at the area's level. Average (4 x 2.32 + 0 + 1.66) / 6 = 1.823.
-        HandValue{"spread-areas-only", "           5.00        1.823   0.252   0.000"},
+        HandValue{"SpreadAreaAverageStressIncrease", "spread-areas-only",
+                  "           5.00        1.823   0.252   0.000"},
         // Then P1 = 0.6 + 1.82333; F0 = 1 + 3 log10(1.2) = 1.2375 %, F1 = 1 + 3
         // log10(2.42333 / 0.5) = 3.0563 %; (F1 - F0) x 10 / (1 - F0) x 12 = 2.210 in.
-        HandValue{"spread-areas-only", "              1        2.210   0.556  -0.000"},
+        HandValue{"SpreadAreaSettlementOfLayer1", "spread-areas-only",
+                  "              1        2.210   0.556  -0.000"},
         // One layer 0 to 20 ft at 120 pcf: P0 = 1.200 KSF; a single slope gives F0 = 0.
-        HandValue{"thirty-areas",
+        HandValue{"SingleSlopeLayerHasNoInitialStrain", "thirty-areas",
                   "        1     10.00     20.00   1.00    120.00   1     1.200       0.000"},
         // No layers: every total settlement is zero.
-        HandValue{"no-layers-no-compressibilities", "          TOTAL(In.)   0.000   0.000"}));
+        HandValue{"NoLayersNoSettlement", "no-layers-no-compressibilities",
+                  "          TOTAL(In.)   0.000   0.000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace settle

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "TestNames.h"
 #include "record/Failure.h"
 #include "settlement/CompressibilityRelation.h"
 #include "settlement/SettlementFixtures.h"
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrainCase{"repeated, above", kRepeated, 3.0, 0.045849625, 1e-9},
         StrainCase{"non-positive point below", kNegativeFirst, -2.0, 0.0, 0.0},
         StrainCase{"non-positive point equal", kNegativeFirst, -1.0, 0.0, 0.0},
-        StrainCase{"non-positive point above", kNegativeFirst, 20.0, 0.02f, 0.0}));
+        StrainCase{"non-positive point above", kNegativeFirst, 20.0, 0.02f, 0.0}),
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(CompressibilityPrecisionTest, ResultIsNotRoundedToSinglePrecision) {
     // 0.01f + (0.03f - 0.01f) * log10(2): the exact double differs from every
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         UndefinedCase{"negative segment", curve({{0.01f, -5.0f}, {0.02f, -1.0f}, {0.03f, 10.0f}}),
                       -3.0, "1"},
         UndefinedCase{"segment from a negative to a positive point",
-                      curve({{0.01f, -5.0f}, {0.02f, -1.0f}, {0.03f, 10.0f}}), 0.5, "2"}));
+                      curve({{0.01f, -5.0f}, {0.02f, -1.0f}, {0.03f, 10.0f}}), 0.5, "2"}),
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace settle

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestNames.h"
 #include "record/Failure.h"
 #include "settlement/LayerState.h"
 #include "settlement/SettlementFixtures.h"
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     makeProblem(USGravitational, {{5.0f, 97.3f}, {8.0f, 99.7f}}, {kLogSlope}),
                     {{5.0f, 2.5f, 0.2432500124f}, {3.0f, 6.5f, 0.6360499859f}},
                     {0.0f, 2.5f, 5.0f, 6.5f, 8.0f}},
-        ProfileCase{"no layers", makeProblem(USGravitational, {}, {}), {}, {0.0f}}));
+        ProfileCase{"no layers", makeProblem(USGravitational, {}, {}), {}, {0.0f}}),
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(LayerInitialStrainTest, CurveLayersReadTheirOwnPressureAndSlopeLayersHoldZero) {
     // Overburden at the centres: layer 1 100 * 10 * 0.5 / 1000 = 0.5 (below
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"overburden beyond range",
                     makeProblem(USGravitational, {{1.0e10f, 3.0e38f}}, {kLogSlope}),
                     "layer 1: overburden pressure 1.5e+45 is beyond the single-precision "
-                    "range"}));
+                    "range"}),
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace settle

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestNames.h"
 #include "record/Failure.h"
 #include "settlement/Settlement.h"
 #include "settlement/SettlementFixtures.h"
@@ -163,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (1 - 3.6065e-7) = 0.4999998197 and 0.4999998197 * 10 * 12 =
         // 59.9999783612, stored 59.9999771 rather than 60.
         LayerCase{"final pressure unrounded", USGravitational, curve({{0.0f, 9.0f}, {0.5f, 10.0f}}),
-                  1.0f, 0.1f, 0.0f, 9.9f, 59.9999783612}));
+                  1.0f, 0.1f, 0.0f, 9.9f, 59.9999783612}),
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 // ---------------------------------------------------------------------------
 // Sums over the layers
@@ -306,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         UndefinedCase{"layer settlement beyond range", singleSlope(-0.5f), 1.0f, 0.0f, 1.0e30f,
                       1.0e30f,
                       "settlement point 2, layer 3: layer settlement 6e+60 is beyond the "
-                      "single-precision range"}));
+                      "single-precision range"}),
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(SettlementRangeTest, TotalBeyondRangeStopsAtTheLayerThatOverflowsIt) {
     // Two 1 ft layers of F-P slope 50 % per ksf under 5e37 ksf: each settles

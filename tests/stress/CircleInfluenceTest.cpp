@@ -32,16 +32,18 @@ struct Evaluation {
     const char* name;
     CircleFunction function;
     CircleLanes lanes;  // the lanes it needs
+    const char* what;
 };
 
 // Every width of the program's evaluation, and the straightforward one.
 const Evaluation kEvaluations[] = {
-    {"Preferred", circleInfluence, CircleLanes::One},
-    {"OneLane", inLanes<CircleLanes::One>, CircleLanes::One},
-    {"TwoLanes", inLanes<CircleLanes::Two>, CircleLanes::Two},
-    {"FourLanes", inLanes<CircleLanes::Four>, CircleLanes::Four},
-    {"EightLanes", inLanes<CircleLanes::Eight>, CircleLanes::Eight},
-    {"Reference", reference::circleInfluence, CircleLanes::One},
+    {"Preferred", circleInfluence, CircleLanes::One, "one value in the preferred lanes"},
+    {"OneLane", inLanes<CircleLanes::One>, CircleLanes::One, "one depth at a time"},
+    {"TwoLanes", inLanes<CircleLanes::Two>, CircleLanes::Two, "two depths at a time"},
+    {"FourLanes", inLanes<CircleLanes::Four>, CircleLanes::Four, "four depths at a time"},
+    {"EightLanes", inLanes<CircleLanes::Eight>, CircleLanes::Eight, "eight depths at a time"},
+    {"Reference", reference::circleInfluence, CircleLanes::One,
+     "the straightforward evaluation, one value at a time"},
 };
 
 // The program's evaluation in each width, for the bit-identity tests.
@@ -63,7 +65,7 @@ const char* lanesName(CircleLanes lanes) {
 }
 
 void PrintTo(const Evaluation& e, std::ostream* os) {
-    *os << e.name;
+    *os << e.what;
 }
 
 struct CircleCase {
@@ -332,6 +334,20 @@ TEST(CircleWidthTest, PreferredLanesAreAvailableAndAtLeastTwo) {
 }  // namespace
 
 void PrintTo(CircleLanes lanes, std::ostream* os) {
+    switch (lanes) {
+        case CircleLanes::One:
+            *os << "one depth at a time";
+            return;
+        case CircleLanes::Two:
+            *os << "two depths at a time";
+            return;
+        case CircleLanes::Four:
+            *os << "four depths at a time";
+            return;
+        case CircleLanes::Eight:
+            *os << "eight depths at a time";
+            return;
+    }
     *os << lanesName(lanes);
 }
 

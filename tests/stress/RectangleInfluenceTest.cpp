@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AreaFixtures.h"
+#include "TestNames.h"
 #include "stress/RectangleInfluence.h"
 
 namespace settle {
@@ -18,6 +19,18 @@ LoadedArea rectangle(float x, float y, float xLength, float yLength, float slope
 }
 
 using settle::testing::pointAt;
+using settle::testing::shortestReal;
+
+// "(3, 0.5)"
+std::string pair(float a, float b) {
+    return "(" + shortestReal(a) + ", " + shortestReal(b) + ")";
+}
+
+// "2 x 2 at (0, 0), slope 0"
+std::string areaText(const LoadedArea& a) {
+    return shortestReal(a.xLength) + " x " + shortestReal(a.yLength) + " at " + pair(a.x, a.y) +
+           ", slope " + shortestReal(a.slope);
+}
 
 struct CornerCase {
     float m, n;
@@ -25,6 +38,11 @@ struct CornerCase {
     double tolerance;
     const char* why;
 };
+
+void PrintTo(const CornerCase& c, std::ostream* os) {
+    *os << "m " << shortestReal(c.m) << ", n " << shortestReal(c.n) << " -> "
+        << shortestReal(c.expected) << " (" << c.why << ")";
+}
 
 class CornerInfluenceTest : public ::testing::TestWithParam<CornerCase> {};
 
@@ -51,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // and the first term (V + 1)/V; (pi/2 + 1 + 1/V)/12.56637 = 0.218231.
                       CornerCase{1.5537740f, 1.5537740f, 0.218231, 1e-6, "derived: V = m^2 n^2"},
                       // Very wide both ways the corner carries a quarter.
-                      CornerCase{1000.0f, 1000.0f, 0.25, 1e-5, "limit 1/4"}));
+                      CornerCase{1000.0f, 1000.0f, 0.25, 1e-5, "limit 1/4"}),
+    [](const auto& info) {
+        return "M" + testing::identifier(shortestReal(info.param.m)) + "_N" +
+               testing::identifier(shortestReal(info.param.n));
+    });
 
 struct PlacementCase {
     LoadedArea area;
@@ -61,6 +83,12 @@ struct PlacementCase {
     double fiveDecimalCount;
     const char* why;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << "point " << pair(c.point.x, c.point.y) << " at z " << shortestReal(c.z) << " under "
+        << areaText(c.area) << " -> region " << c.expected.region << ", influence "
+        << shortestReal(c.fiveDecimalCount / 100000.0);
+}
 
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -130,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     2.0f,
                                     {1, 1, 1, 1, 2, 2, 9},
                                     33610,
-                                    "derived: centre at z = 2"}));
+                                    "derived: centre at z = 2"}),
+    [](const auto& info) { return testing::caseName(info.param.why); });
 
 TEST(RectanglePlacementTest, DistancesAreTruncatedFromTheStoredSingle) {
     // |-1 - (-0.87)| is held as the float nearest 0.13, 0.1299999952, which
@@ -154,10 +183,23 @@ struct RegionCase {
     int region;
 };
 
-class RegionTest : public ::testing::TestWithParam<float> {};
+// The slope of the area's sides.
+struct Orientation {
+    float slope;
+};
+
+void PrintTo(const Orientation& o, std::ostream* os) {
+    const double degrees = std::atan(static_cast<double>(o.slope)) * 180.0 / std::acos(-1.0);
+    char turned[32];
+    std::snprintf(turned, sizeof turned, "%.1f", degrees);
+    *os << "square of side 2 at (5, -2), slope " << shortestReal(o.slope) << " (turned " << turned
+        << " degrees)";
+}
+
+class RegionTest : public ::testing::TestWithParam<Orientation> {};
 
 TEST_P(RegionTest, NineRegionsInEveryOrientation) {
-    const float slope = GetParam();
+    const float slope = GetParam().slope;
     const double c = 1.0 / std::sqrt(1.0 + double(slope) * slope);
     const double t = slope * c;
     const RegionCase cases[] = {{3, 0, 1},      {0, 3, 2},        {3, 3, 3},     {-3, 3, 4},
@@ -173,13 +215,24 @@ TEST_P(RegionTest, NineRegionsInEveryOrientation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orientations, RegionTest, ::testing::Values(0.0f, 1.0f, -0.4f, 3.0f));
+INSTANTIATE_TEST_SUITE_P(Orientations, RegionTest,
+                         ::testing::Values(Orientation{0.0f}, Orientation{1.0f}, Orientation{-0.4f},
+                                           Orientation{3.0f}),
+                         [](const auto& info) {
+                             return "Slope" + testing::caseName(shortestReal(info.param.slope));
+                         });
 
 struct SurfaceCase {
+    const char* where;
     float slope;
     SettlementPoint point;
     double expected;
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+    *os << "point " << pair(c.point.x, c.point.y) << " at z 0 under "
+        << areaText(rectangle(0, 0, 2, 2, c.slope)) << " -> " << shortestReal(c.expected);
+}
 
 class SurfaceRuleTest : public ::testing::TestWithParam<SurfaceCase> {};
 
@@ -191,11 +244,16 @@ TEST_P(SurfaceRuleTest, AtTheAreasOwnLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     CentreSideCornerOutside, SurfaceRuleTest,
-    ::testing::Values(SurfaceCase{0, pointAt(0, 0), 1.0}, SurfaceCase{0, pointAt(1, 0), 0.5},
-                      SurfaceCase{0, pointAt(0, -1), 0.5}, SurfaceCase{0, pointAt(1, 1), 0.25},
-                      SurfaceCase{0, pointAt(-1, -1), 0.25}, SurfaceCase{0, pointAt(3, 0), 0.0},
-                      SurfaceCase{0, pointAt(3, 3), 0.0}, SurfaceCase{0, pointAt(0.97f, 0), 0.5},
-                      SurfaceCase{1.0f, pointAt(0, 0), 1.0}));
+    ::testing::Values(SurfaceCase{"Centre", 0, pointAt(0, 0), 1.0},
+                      SurfaceCase{"OnTheSideAtX1", 0, pointAt(1, 0), 0.5},
+                      SurfaceCase{"OnTheSideAtYMinus1", 0, pointAt(0, -1), 0.5},
+                      SurfaceCase{"OnTheCornerAt1_1", 0, pointAt(1, 1), 0.25},
+                      SurfaceCase{"OnTheCornerAtMinus1_Minus1", 0, pointAt(-1, -1), 0.25},
+                      SurfaceCase{"BeyondTheSide", 0, pointAt(3, 0), 0.0},
+                      SurfaceCase{"BeyondTheCorner", 0, pointAt(3, 3), 0.0},
+                      SurfaceCase{"WithinEdgeToleranceOfTheSide", 0, pointAt(0.97f, 0), 0.5},
+                      SurfaceCase{"CentreOfATurnedSquare", 1.0f, pointAt(0, 0), 1.0}),
+    [](const auto& info) { return std::string(info.param.where); });
 
 TEST(RectangleInfluenceTest, ZeroSidesCarryNothingAnywhere) {
     const LoadedArea shapes[] = {rectangle(0, 0, 0, 0, 0), rectangle(0, 0, 0, 2, 0),

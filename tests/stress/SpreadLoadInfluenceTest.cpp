@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "record/Failure.h"
 #include "stress/SpreadLoadInfluence.h"
 
@@ -12,6 +13,15 @@ struct SpreadCase {
     double expected;
     const char* why;
 };
+
+void PrintTo(const SpreadCase& c, std::ostream* os) {
+    using testing::shortestReal;
+    *os << "method " << c.method << ", " << shortestReal(c.sizeX) << " x " << shortestReal(c.sizeY)
+        << " at (" << shortestReal(c.cx) << ", " << shortestReal(c.cy) << ") from depth "
+        << shortestReal(c.upperDepth) << " to " << shortestReal(c.lowerDepth) << ", point ("
+        << shortestReal(c.px) << ", " << shortestReal(c.py) << ") at depth " << shortestReal(c.d)
+        << " -> " << shortestReal(static_cast<float>(c.expected));
+}
 
 class SpreadLoadTest : public ::testing::TestWithParam<SpreadCase> {};
 
@@ -44,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         // has spread to 4 x 4 around (5, 5): 1/16, its bands 3..7.
         SpreadCase{2, 0, 3, 2, 2, 4, 5, 5, 7, 3, 1.0 / 16.0, "derived: method 2 corner"},
         // A zero-size spread area is a point load spread to z x z.
-        SpreadCase{1, 0, 1, 0, 0, 3, 0, 0, 1, 0, 0.25, "derived: zero size, z = 2"}));
+        SpreadCase{1, 0, 1, 0, 0, 3, 0, 0, 1, 0, 0.25, "derived: zero size, z = 2"}),
+    [](const auto& info) { return testing::caseName(info.param.why); });
 
 TEST(SpreadLoadTest, OriginByMethod) {
     EXPECT_EQ(spreadOrigin(1, 4, 10), 10.0);
