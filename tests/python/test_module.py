@@ -85,6 +85,14 @@ def test_round_trip_keeps_every_bit_of_percent_and_density_values():
     assert settle.outputs(again) == settle.outputs(problem)
 
 
+def test_unit_weight_is_the_one_the_deck_gives():
+    # 20.99999 and 20.999992 KN/M**3 are neighbouring single-precision numbers
+    # that give the same mass density: the problem holds the one written.
+    for written in ("20.99999", "20.999992"):
+        deck = with_line(with_line(LINED_DECK, 3, "2"), 6, f"2 10.0 {written} 2 1.0")
+        assert settle.parse_deck(deck).layers[1].unit_weight == float(np.float32(written))
+
+
 def test_edited_problem_computes_as_the_deck_that_says_the_same(tmp_path):
     problem = settle.read_deck(ROOT / "examples" / "mat-on-layered-clay.dat")
     problem.compressibilities[1].strains = [1.2 * s for s in problem.compressibilities[1].strains]
@@ -184,6 +192,15 @@ BAD_EDITS = [
     (lambda p: edit(p, "areas.0.id", "MAT-1"), "conversion", "loaded area 1 ID"),
     (lambda p: edit(p, "title", ("one line", "two\nlines")), "conversion", "title line 2"),
     (lambda p: edit(p, "layers.0.number", 1.5), "conversion", "soil layer 1"),
+    # What no deck line can hold, nor the reader keep.
+    (lambda p: edit(p, "areas.0.id", "M\0"), "conversion", "loaded area 1 ID"),
+    (lambda p: edit(p, "title", ("\xef\xbb\xbfMAT", "")), "conversion", "title line 1"),
+    (lambda p: edit(p, "layers.0.deck_line", -1), "conversion", "soil layer 1"),
+    (lambda p: edit(p, "compressibilities.1.point_deck_lines", [1]), "conversion",
+     "compressibility 2"),
+    # The spread method counts once there are spread areas.
+    (lambda p: edit(edit(p, "spread_areas", [settle.SpreadArea(0, 0, 2, 2, 0, 1, 10, 20)]),
+                    "spread_method", 4), "deck limit", "spread method"),
 ]
 
 
@@ -194,6 +211,12 @@ def test_bad_problem_raises_deck_error(change, kind, record):
         with pytest.raises(settle.DeckError) as raised:
             call(problem)
         assert (raised.value.kind, raised.value.record) == (kind, record)
+
+
+@pytest.mark.parametrize("path,value", [("areas.0.id", "M\0"), ("title", ("\xef\xbb\xbfMAT", ""))])
+def test_deck_writer_refuses_what_the_reader_would_not_read_back(path, value):
+    with pytest.raises(ValueError):
+        edit(mat(), path, value).deck_text()
 
 
 def test_offending_edited_area_is_listed():
@@ -298,6 +321,11 @@ EDITS_THE_READER_REFUSES = {
                              with_line(LINED_DECK, 6, "2 3.0 120 2 1.0")),
     "negative thickness factor": (lambda p: edit(p, "layers.1.thickness_factor", -1.0),
                                   with_line(LINED_DECK, 6, "2 10.0 120 2 -1.0")),
+    # Both weights give the same mass density; the diagnostic quotes the one
+    # written.
+    "negative unit weight in S.I. units": (
+        lambda p: edit(edit(p, "unit_system", 2), "layers.0.unit_weight", -20.99999),
+        with_line(with_line(LINED_DECK, 3, "2"), 5, "1 4.0 -20.99999 1 1.0")),
     "unknown compressibility": (lambda p: edit(p, "layers.0.compressibility", 3),
                                 with_line(LINED_DECK, 5, "1 4.0 110 3 1.0")),
     "falling curve pressure": (lambda p: edit(p, "compressibilities.1.pressures.2", 1.5),
