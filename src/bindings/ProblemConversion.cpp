@@ -67,8 +67,16 @@ class Source {
     }
 
     py::object field(py::handle object, const char* field, const std::string& record) const {
-        if (!py::hasattr(object, field)) reject(record, record + " has no " + field);
-        return object.attr(field);
+        py::object value = optionalField(object, field);
+        if (!value) reject(record, record + " has no " + field);
+        return value;
+    }
+
+    // The attribute, or a null object when there is none: one look-up.
+    static py::object optionalField(py::handle object, const char* field) {
+        PyObject* value = PyObject_GetAttrString(object.ptr(), field);
+        if (value == nullptr) PyErr_Clear();
+        return py::reinterpret_steal<py::object>(value);
     }
 
     float real(py::handle object, const char* field, const std::string& record) const {
@@ -109,9 +117,8 @@ class Source {
     // The deck line of a record: 0 when the object has none (built in
     // Python), otherwise a line number, never negative.
     std::int32_t deckLine(py::handle object, const std::string& record) const {
-        if (!py::hasattr(object, "deck_line")) return 0;
-        py::object value = object.attr("deck_line");
-        if (value.is_none()) return 0;
+        py::object value = optionalField(object, "deck_line");
+        if (!value || value.is_none()) return 0;
         return lineValue(value, record + " deck_line", record);
     }
 
@@ -120,9 +127,8 @@ class Source {
     void pointDeckLines(py::handle object, const std::string& record, std::size_t points,
                         std::array<std::int32_t, kMaxCurvePoints>& lines) const {
         lines.fill(0);
-        if (!py::hasattr(object, "point_deck_lines")) return;
-        py::object value = object.attr("point_deck_lines");
-        if (value.is_none()) return;
+        py::object value = optionalField(object, "point_deck_lines");
+        if (!value || value.is_none()) return;
         if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
             reject(record, record + " point_deck_lines is not a list");
         py::sequence items(value);
