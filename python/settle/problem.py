@@ -66,8 +66,8 @@ class Compressibility:
     """A compressibility relation: a strain against pressure curve (two or
     more points, strains in percent) or a single slope (in percent; 0 or more
     for the F-log P slope, negative for the F-P slope). deck_line is the line
-    of its head record, point_deck_lines the line of each curve point (or
-    empty: no lines)."""
+    of its head record, point_deck_lines the line of each curve point (taken
+    only while it holds one line per point)."""
 
     number: int
     source: str = ""

@@ -122,8 +122,9 @@ class Source {
         return lineValue(value, record + " deck_line", record);
     }
 
-    // The deck lines of a curve's points: none (an empty list, or no
-    // attribute) or one per point.
+    // The deck lines of a curve's points, when there is one per point; a
+    // list of any other length (the curve edited to more or fewer points, or
+    // to a slope) says nothing of these points, and they get none.
     void pointDeckLines(py::handle object, const std::string& record, std::size_t points,
                         std::array<std::int32_t, kMaxCurvePoints>& lines) const {
         lines.fill(0);
@@ -132,10 +133,7 @@ class Source {
         if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
             reject(record, record + " point_deck_lines is not a list");
         py::sequence items(value);
-        if (items.size() == 0) return;
-        if (items.size() != points)
-            reject(record, record + " has " + std::to_string(points) + " curve points and " +
-                               std::to_string(items.size()) + " point deck lines");
+        if (items.size() != points) return;
         for (std::size_t k = 0; k < points; ++k)
             lines[k] = lineValue(items[k], record + " point_deck_lines " + std::to_string(k + 1),
                                  record);

@@ -196,7 +196,7 @@ BAD_EDITS = [
     (lambda p: edit(p, "areas.0.id", "M\0"), "conversion", "loaded area 1 ID"),
     (lambda p: edit(p, "title", ("\xef\xbb\xbfMAT", "")), "conversion", "title line 1"),
     (lambda p: edit(p, "layers.0.deck_line", -1), "conversion", "soil layer 1"),
-    (lambda p: edit(p, "compressibilities.1.point_deck_lines", [1]), "conversion",
+    (lambda p: edit(p, "compressibilities.1.point_deck_lines.0", -1), "conversion",
      "compressibility 2"),
     # The spread method counts once there are spread areas.
     (lambda p: edit(edit(p, "spread_areas", [settle.SpreadArea(0, 0, 2, 2, 0, 1, 10, 20)]),
@@ -361,6 +361,17 @@ def test_edited_problem_is_refused_as_the_deck_that_says_the_same(change, deck, 
         settle.compute(change(without_deck_lines(lined_deck())))
     assert "line" not in raised.value.diagnostic
     assert raised.value.diagnostic == unlined(program.diagnostic())
+
+
+def test_curve_edited_to_more_points_has_points_without_lines():
+    problem = lined_deck()
+    problem.compressibilities[1].strains = [0.5, 1.0, 2.0, 5.0]
+    problem.compressibilities[1].pressures = [0.0, 1.0, 2.0, 8.0]
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(problem)
+    assert "layer 2 (line 6): " in raised.value.diagnostic
+    assert raised.value.diagnostic.endswith(
+        "the pressure 0 of point 1 is not positive for the F-log P interpolation")
 
 
 # Legal but doubtful values: the warnings of the deck that says the same.
