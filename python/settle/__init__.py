@@ -18,7 +18,7 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import NamedTuple
+from typing import NamedTuple, Tuple
 
 import numpy as np
 
@@ -72,7 +72,9 @@ class Results:
     stress_increase: [point, sample];
     average_stress_increase: [point, layer];
     layer_settlement: [point, layer], in inches (U.S.) or millimetres (S.I.);
-    total_settlement: [point].
+    total_settlement: [point];
+    warnings: the warning lines the program writes on its console for the
+        problem, each as printed ("warning: ..."), without its line end.
     """
 
     thickness: np.ndarray
@@ -84,6 +86,7 @@ class Results:
     average_stress_increase: np.ndarray
     layer_settlement: np.ndarray
     total_settlement: np.ndarray
+    warnings: Tuple[str, ...] = ()
 
 
 class Outputs(NamedTuple):
@@ -113,9 +116,10 @@ def parse_deck(text, name: str = "deck") -> Problem:
 
 def compute(problem: Problem) -> Results:
     """Computes the layer state, stress increases, average increases and
-    settlements of a problem. The interpreter's lock is released while the
-    library computes, so threads may compute problems side by side. Raises
-    DeckError for a problem the program cannot hold or compute."""
+    settlements of a problem, and the warnings the program gives for it. The
+    interpreter's lock is released while the library computes, so threads may
+    compute problems side by side. Raises DeckError, with the program's
+    diagnostic, for a problem the program would refuse or cannot compute."""
     return Results(**_settle.compute(problem))
 
 

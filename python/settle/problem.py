@@ -8,6 +8,13 @@ from Python is rounded to single precision once, when the problem is
 computed or written, and then scaled as the program scales the deck's value
 (percent to fraction, KN/M**3 to the mass density in KG/M**3), so a problem
 computes exactly as the deck that `write_deck` writes for it.
+
+Each record read from a deck also keeps the deck line it was read from
+(`deck_line`; a compressibility also `point_deck_lines`, one per curve
+point), which diagnostics and warnings name as the program names them: "layer
+1 (line 5)". A record built in Python has line 0, and its diagnostics name it
+without a line. Deck lines say where a record came from, not what it is: they
+take no part in comparing problems, and `write_deck` does not write them.
 """
 
 from __future__ import annotations
@@ -35,30 +42,40 @@ CIRCLE = 2
 _SI_UNITS = 2
 
 
+def _deck_line():
+    """The deck line of a record: 0 for one built in Python."""
+    return field(default=0, compare=False)
+
+
 @dataclass
 class Layer:
     """A soil layer: its number, the depth of its bottom, its unit weight
     (LB/FT**3 or KN/M**3), the number of its compressibility (1 is the first)
-    and the factor on its thickness."""
+    and the factor on its thickness; deck_line is the line of its record."""
 
     number: int
     bottom_depth: float
     unit_weight: float
     compressibility: int
     thickness_factor: float = 1.0
+    deck_line: int = _deck_line()
 
 
 @dataclass
 class Compressibility:
     """A compressibility relation: a strain against pressure curve (two or
     more points, strains in percent) or a single slope (in percent; 0 or more
-    for the F-log P slope, negative for the F-P slope)."""
+    for the F-log P slope, negative for the F-P slope). deck_line is the line
+    of its head record, point_deck_lines the line of each curve point (taken
+    only while it holds one line per point)."""
 
     number: int
     source: str = ""
     slope: Optional[float] = None
     strains: List[float] = field(default_factory=list)
     pressures: List[float] = field(default_factory=list)
+    deck_line: int = _deck_line()
+    point_deck_lines: List[int] = field(default_factory=list, compare=False)
 
     @property
     def is_curve(self) -> bool:
@@ -68,19 +85,22 @@ class Compressibility:
 @dataclass
 class Point:
     """A settlement point at (x, y) whose settlement is summed from
-    first_layer (1 is the top layer) down."""
+    first_layer (1 is the top layer) down; deck_line is the line of its
+    record."""
 
     number: int
     x: float
     y: float
     first_layer: int = 1
+    deck_line: int = _deck_line()
 
 
 @dataclass
 class LoadedArea:
     """A loaded area with an ID: shape 1 a rectangle of x_length by y_length
     turned by slope, shape 2 a circle of diameter x_length; its load (a
-    pressure) acts at the level elevation, which must be a layer boundary."""
+    pressure) acts at the level elevation, which must be a layer boundary.
+    deck_line is the line of its data record."""
 
     id: str
     shape: int
@@ -91,12 +111,14 @@ class LoadedArea:
     slope: float
     load: float
     elevation: float
+    deck_line: int = _deck_line()
 
 
 @dataclass
 class SpreadArea:
     """An area whose total load spreads with depth between upper_depth and
-    lower_depth, by the problem's spread method."""
+    lower_depth, by the problem's spread method; deck_line is the line of
+    its record."""
 
     x: float
     y: float
@@ -106,6 +128,7 @@ class SpreadArea:
     upper_depth: float
     lower_depth: float
     load: float
+    deck_line: int = _deck_line()
 
 
 @dataclass
@@ -171,7 +194,7 @@ def _real(value: float) -> str:
 
 
 def _text(text: str, width: int, what: str) -> str:
-    if len(text) > width or "\n" in text or "\r" in text:
+    if len(text) > width or "\n" in text or "\r" in text or "\0" in text:
         raise ValueError(f"{what} does not fit a deck line of {width} characters: {text!r}")
     return text.rstrip(" ")
 
@@ -179,6 +202,9 @@ def _text(text: str, width: int, what: str) -> str:
 def _deck_lines(p: Problem):
     if len(p.title) != 2:
         raise ValueError("the title is not two lines")
+    if p.title[0].startswith("\xef\xbb\xbf"):
+        raise ValueError("title line 1 begins with the bytes of a byte-order mark, "
+                         "which the reader skips")
     yield _text(p.title[0], 68, "title line 1")
     yield _text(p.title[1], 68, "title line 2")
     yield str(int(p.unit_system))

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <string_view>
 
 #include "input/AreaChecks.h"
+#include "input/DeckReader.h"
 #include "record/Failure.h"
+#include "record/RecordReader.h"
 #include "record/StoredNumber.h"
 #include "run/Run.h"
 
@@ -64,8 +67,16 @@ class Source {
     }
 
     py::object field(py::handle object, const char* field, const std::string& record) const {
-        if (!py::hasattr(object, field)) reject(record, record + " has no " + field);
-        return object.attr(field);
+        py::object value = optionalField(object, field);
+        if (!value) reject(record, record + " has no " + field);
+        return value;
+    }
+
+    // The attribute, or a null object when there is none: one look-up.
+    static py::object optionalField(py::handle object, const char* field) {
+        PyObject* value = PyObject_GetAttrString(object.ptr(), field);
+        if (value == nullptr) PyErr_Clear();
+        return py::reinterpret_steal<py::object>(value);
     }
 
     float real(py::handle object, const char* field, const std::string& record) const {
@@ -84,27 +95,48 @@ class Source {
         return stored;
     }
 
-    float scaled(float deckValue, float factor, const std::string& label,
-                 const std::string& record) const {
-        const float value = stored(deckValue, factor);
-        if (!std::isfinite(value))
-            reject(record, label + " is not a finite single-precision number once scaled");
-        return value;
+    std::int32_t integer(py::handle object, const char* field, const std::string& record) const {
+        return integerValue(this->field(object, field, record), record + " " + field, record);
     }
 
-    std::int32_t integer(py::handle object, const char* field, const std::string& record) const {
-        py::object value = this->field(object, field, record);
+    std::int32_t integerValue(py::handle value, const std::string& label,
+                              const std::string& record) const {
         if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
-            reject(record, record + " " + field + " is not an integer");
+            reject(record, label + " is not an integer");
         const long long v = PyLong_AsLongLong(value.ptr());
         if (v == -1 && PyErr_Occurred()) {
             PyErr_Clear();
-            reject(record, record + " " + field + " is out of the integer range");
+            reject(record, label + " is out of the integer range");
         }
         if (v < std::numeric_limits<std::int32_t>::min() ||
             v > std::numeric_limits<std::int32_t>::max())
-            reject(record, record + " " + field + " is out of the integer range");
+            reject(record, label + " is out of the integer range");
         return static_cast<std::int32_t>(v);
+    }
+
+    // The deck line of a record: 0 when the object has none (built in
+    // Python), otherwise a line number, never negative.
+    std::int32_t deckLine(py::handle object, const std::string& record) const {
+        py::object value = optionalField(object, "deck_line");
+        if (!value || value.is_none()) return 0;
+        return lineValue(value, record + " deck_line", record);
+    }
+
+    // The deck lines of a curve's points, when there is one per point; a
+    // list of any other length (the curve edited to more or fewer points, or
+    // to a slope) says nothing of these points, and they get none.
+    void pointDeckLines(py::handle object, const std::string& record, std::size_t points,
+                        std::array<std::int32_t, kMaxCurvePoints>& lines) const {
+        lines.fill(0);
+        py::object value = optionalField(object, "point_deck_lines");
+        if (!value || value.is_none()) return;
+        if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
+            reject(record, record + " point_deck_lines is not a list");
+        py::sequence items(value);
+        if (items.size() != points) return;
+        for (std::size_t k = 0; k < points; ++k)
+            lines[k] = lineValue(items[k], record + " point_deck_lines " + std::to_string(k + 1),
+                                 record);
     }
 
     template <int N>
@@ -120,6 +152,8 @@ class Source {
             reject(record, record + " is longer than " + std::to_string(N) + " characters");
         if (s.find_first_of("\r\n") != std::string::npos)
             reject(record, record + " holds a line end");
+        if (s.find('\0') != std::string::npos)
+            reject(record, record + " holds a NUL byte, which no deck line can");
         out.assign(s);
     }
 
@@ -137,67 +171,119 @@ class Source {
         return items;
     }
 
+    const std::string& name() const { return name_; }
+
   private:
     const std::string& name_;
+
+    std::int32_t lineValue(py::handle value, const std::string& label,
+                           const std::string& record) const {
+        const std::int32_t line = integerValue(value, label, record);
+        if (line < 0) reject(record, label + " is negative");
+        return line;
+    }
 };
 
-void readLayers(const Source& in, py::handle source, Problem& problem) {
-    py::list layers = in.list(source, "layers", "counts", kMaxLayers, "soil layers");
-    problem.control.layerCount = static_cast<std::int32_t>(layers.size());
+// The deck's checks of values read earlier, located at the line the record
+// was read from (0 for a record built in Python: the diagnostic then names
+// the record alone, as the library does).
+[[noreturn]] void rejectAt(const std::string& name, int line, const std::string& record,
+                           const std::string& message) {
+    throw Failure(FailureKind::DeckLimit, message, kDeckUnit, name,
+                  RecordReader::where(line, record));
+}
+
+// The lists of the problem, refused in the order the deck reader checks its
+// counts.
+struct Lists {
+    py::list layers;
+    py::list compressibilities;
+    py::list points;
+    py::list areas;
+    py::list spread;
+};
+
+Lists readLists(const Source& in, py::handle source) {
+    Lists l;
+    l.layers = in.list(source, "layers", "counts", kMaxLayers, "soil layers");
+    l.compressibilities = in.list(source, "compressibilities", "counts", kMaxCompressibilities,
+                                  "soil compressibilities");
+    l.points = in.list(source, "points", "counts", kMaxPoints, "settlement points");
+    l.areas = in.list(source, "areas", "counts", kMaxAreas, "loaded areas");
+    l.spread = in.list(source, "spread_areas", "spread-area count", kMaxAreas, "spread areas");
+    return l;
+}
+
+void readLayers(const Source& in, const py::list& layers, Problem& problem) {
+    const ControlParameters& c = problem.control;
     problem.boundaryDepths[0] = 0.0f;
-    const float densityFactor = unitFactors(problem.control.unitSystem).densityInputFactor;
+    const float densityFactor = unitFactors(c.unitSystem).densityInputFactor;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const std::string what = numbered("soil layer", i + 1);
         SoilLayer& layer = problem.layers[i];
         py::handle l = layers[i];
         layer.number = in.integer(l, "number", what);
         layer.bottomDepth = in.real(l, "bottom_depth", what);
-        layer.unitWeight = in.scaled(in.real(l, "unit_weight", what), densityFactor,
-                                     what + " unit_weight", what);
+        layer.unitWeightAsRead = in.real(l, "unit_weight", what);
         layer.compressibilityNumber = in.integer(l, "compressibility", what);
         layer.thicknessFactor = in.real(l, "thickness_factor", what);
+        layer.deckLine = in.deckLine(l, what);
+        if (layer.compressibilityNumber < 1 || layer.compressibilityNumber > c.compressibilityCount)
+            rejectAt(in.name(), layer.deckLine, what,
+                     what + " refers to compressibility " +
+                         std::to_string(layer.compressibilityNumber) + ", outside 1 to " +
+                         std::to_string(c.compressibilityCount));
         problem.boundaryDepths[i + 1] = layer.bottomDepth;
+        // Scaled as the reader scales it: a mass density beyond single
+        // precision is the computation's to refuse, at the layer.
+        layer.unitWeight = stored(layer.unitWeightAsRead, densityFactor);
     }
 }
 
-void readCompressibilities(const Source& in, py::handle source, Problem& problem) {
-    py::list comps = in.list(source, "compressibilities", "counts", kMaxCompressibilities,
-                             "soil compressibilities");
-    problem.control.compressibilityCount = static_cast<std::int32_t>(comps.size());
+void readCompressibilities(const Source& in, const py::list& comps, Problem& problem) {
     for (std::size_t j = 0; j < comps.size(); ++j) {
         const std::string what = numbered("compressibility", j + 1);
         Compressibility& comp = problem.compressibilities[j];
         py::handle c = comps[j];
         comp.number = in.integer(c, "number", what);
+        comp.deckLine = in.deckLine(c, what);
         in.text(in.field(c, "source", what), comp.sourceText, what + " source");
-        py::list strains = in.list(c, "strains", what, kMaxCurvePoints, "curve points");
-        py::list pressures = in.list(c, "pressures", what, kMaxCurvePoints, "curve points");
+        py::list strains = in.list(c, "strains", what, std::numeric_limits<std::size_t>::max(),
+                                   "curve points");
+        py::list pressures = in.list(c, "pressures", what,
+                                     std::numeric_limits<std::size_t>::max(), "curve points");
         if (strains.size() != pressures.size())
             in.reject(what, what + " has " + std::to_string(strains.size()) + " strains and " +
                                 std::to_string(pressures.size()) + " pressures");
+        // The reader counts the points once it has read the source text, the
+        // line after the head.
+        if (strains.size() > static_cast<std::size_t>(kMaxCurvePoints))
+            rejectAt(in.name(), comp.deckLine > 0 ? comp.deckLine + 1 : 0, what + " head",
+                     what + " has " + std::to_string(strains.size()) +
+                         " curve points, more than the limit of " +
+                         std::to_string(kMaxCurvePoints));
         if (strains.size() >= 2) {
             comp.pointCount = static_cast<std::int32_t>(strains.size());
+            in.pointDeckLines(c, what, strains.size(), comp.pointDeckLine);
             for (std::size_t k = 0; k < strains.size(); ++k) {
                 const std::string point = what + " curve point " + std::to_string(k + 1);
-                comp.strain[k] = in.scaled(in.realValue(strains[k], point + " strain", point),
-                                           kPercent, point + " strain", point);
+                comp.strain[k] =
+                    stored(in.realValue(strains[k], point + " strain", point), kPercent);
                 comp.pressure[k] = in.realValue(pressures[k], point + " pressure", point);
             }
         } else {
             if (!strains.empty())
                 in.reject(what, what + " has one curve point; a curve needs two or more");
+            in.pointDeckLines(c, what, 0, comp.pointDeckLine);
             comp.pointCount = 0;
             if (in.field(c, "slope", what).is_none())
                 in.reject(what, what + " has neither a curve nor a slope");
-            comp.slope = in.scaled(in.real(c, "slope", what + " slope"), kPercent, what + " slope",
-                                   what + " slope");
+            comp.slope = stored(in.real(c, "slope", what + " slope"), kPercent);
         }
     }
 }
 
-void readPoints(const Source& in, py::handle source, Problem& problem) {
-    py::list points = in.list(source, "points", "counts", kMaxPoints, "settlement points");
-    problem.control.pointCount = static_cast<std::int32_t>(points.size());
+void readPoints(const Source& in, const py::list& points, Problem& problem) {
     for (std::size_t p = 0; p < points.size(); ++p) {
         const std::string what = numbered("settlement point", p + 1);
         SettlementPoint& point = problem.points[p];
@@ -206,27 +292,15 @@ void readPoints(const Source& in, py::handle source, Problem& problem) {
         point.x = in.real(s, "x", what);
         point.y = in.real(s, "y", what);
         point.firstLayer = in.integer(s, "first_layer", what);
+        point.deckLine = in.deckLine(s, what);
         if (point.firstLayer < 1)
-            in.reject(what,
-                      what + " begins at layer " + std::to_string(point.firstLayer) +
-                          ", below the first layer 1",
-                      FailureKind::DeckLimit);
+            rejectAt(in.name(), point.deckLine, what,
+                     what + " begins at layer " + std::to_string(point.firstLayer) +
+                         ", below the first layer 1");
     }
 }
 
-void readAreas(const Source& in, py::handle source, Problem& problem) {
-    py::list areas = in.list(source, "areas", "counts", kMaxAreas, "loaded areas");
-    py::list spread = in.list(source, "spread_areas", "spread-area count", kMaxAreas, "spread areas");
-    ControlParameters& c = problem.control;
-    c.areaCount = static_cast<std::int32_t>(areas.size());
-    c.spreadAreaCount = static_cast<std::int32_t>(spread.size());
-    c.spreadMethod = in.integer(source, "spread_method", "spread method");
-    if (areas.size() + spread.size() > kMaxAreas)
-        in.reject("spread-area count",
-                  std::to_string(areas.size()) + " loaded areas and " +
-                      std::to_string(spread.size()) + " spread areas exceed the limit of " +
-                      std::to_string(kMaxAreas) + " areas in all",
-                  FailureKind::DeckLimit);
+void readLoadedAreas(const Source& in, const py::list& areas, Problem& problem) {
     for (std::size_t n = 0; n < areas.size(); ++n) {
         const std::string what = numbered("loaded area", n + 1);
         LoadedArea& a = problem.areas[n];
@@ -240,10 +314,30 @@ void readAreas(const Source& in, py::handle source, Problem& problem) {
         a.slope = in.real(s, "slope", what);
         a.loading = in.real(s, "load", what);
         a.elevation = in.real(s, "elevation", what);
+        a.deckLine = in.deckLine(s, what);
+        checkLoadedArea(problem, static_cast<int>(n));
     }
+}
+
+// The spread areas, with the checks the reader makes of them: the number of
+// areas in all, the spread method when there are spread areas, and the sides
+// of each.
+void readSpreadAreas(const Source& in, py::handle source, const py::list& spread,
+                     Problem& problem) {
+    ControlParameters& c = problem.control;
+    c.spreadAreaCount = static_cast<std::int32_t>(spread.size());
+    c.spreadMethod = in.integer(source, "spread_method", "spread method");
+    if (c.areaCount + c.spreadAreaCount > kMaxAreas)
+        rejectAt(in.name(), 0, "spread-area count",
+                 std::to_string(c.areaCount) + " loaded areas and " +
+                     std::to_string(c.spreadAreaCount) + " spread areas exceed the limit of " +
+                     std::to_string(kMaxAreas) + " areas in all");
+    if (c.spreadAreaCount > 0 && (c.spreadMethod < 1 || c.spreadMethod > 3))
+        rejectAt(in.name(), 0, "spread method",
+                 "spread method " + std::to_string(c.spreadMethod) + " is outside 1 to 3");
     for (std::size_t t = 0; t < spread.size(); ++t) {
         const std::string what = numbered("spread area", t + 1);
-        LoadedArea& a = problem.areas[areas.size() + t];
+        LoadedArea& a = problem.areas[c.areaCount + t];
         py::handle s = spread[t];
         a.shape = Spread;
         a.spreadMethod = c.spreadMethod;
@@ -255,6 +349,13 @@ void readAreas(const Source& in, py::handle source, Problem& problem) {
         a.upperDepth = in.real(s, "upper_depth", what);
         a.lowerDepth = in.real(s, "lower_depth", what);
         a.loading = in.real(s, "load", what);
+        a.deckLine = in.deckLine(s, what);
+        if (a.xLength < 0.0f)
+            rejectAt(in.name(), a.deckLine, what,
+                     what + " has a negative side XLEN " + deckValueText(a.xLength));
+        if (a.yLength < 0.0f)
+            rejectAt(in.name(), a.deckLine, what,
+                     what + " has a negative side YLEN " + deckValueText(a.yLength));
     }
 }
 
@@ -274,9 +375,15 @@ py::dict problemToPython(const Problem& problem) {
         py::dict d;
         d["number"] = l.number;
         d["bottom_depth"] = static_cast<double>(l.bottomDepth);
-        d["unit_weight"] = static_cast<double>(deckValue(l.unitWeight, densityFactor));
+        // The unit weight as the deck wrote it, when it is the one the layer
+        // holds scaled.
+        const float weight = stored(l.unitWeightAsRead, densityFactor) == l.unitWeight
+                                 ? l.unitWeightAsRead
+                                 : deckValue(l.unitWeight, densityFactor);
+        d["unit_weight"] = static_cast<double>(weight);
         d["compressibility"] = l.compressibilityNumber;
         d["thickness_factor"] = static_cast<double>(l.thicknessFactor);
+        d["deck_line"] = l.deckLine;
         layers.append(d);
     }
     out["layers"] = layers;
@@ -287,11 +394,12 @@ py::dict problemToPython(const Problem& problem) {
         py::dict d;
         d["number"] = comp.number;
         d["source"] = textToPython(comp.sourceText);
-        py::list strains, pressures;
+        py::list strains, pressures, pointLines;
         if (comp.pointCount >= 2) {
             for (int k = 0; k < comp.pointCount; ++k) {
                 strains.append(static_cast<double>(deckValue(comp.strain[k], kPercent)));
                 pressures.append(static_cast<double>(comp.pressure[k]));
+                pointLines.append(comp.pointDeckLine[k]);
             }
             d["slope"] = py::none();
         } else {
@@ -299,6 +407,8 @@ py::dict problemToPython(const Problem& problem) {
         }
         d["strains"] = strains;
         d["pressures"] = pressures;
+        d["deck_line"] = comp.deckLine;
+        d["point_deck_lines"] = pointLines;
         comps.append(d);
     }
     out["compressibilities"] = comps;
@@ -311,6 +421,7 @@ py::dict problemToPython(const Problem& problem) {
         d["x"] = static_cast<double>(s.x);
         d["y"] = static_cast<double>(s.y);
         d["first_layer"] = s.firstLayer;
+        d["deck_line"] = s.deckLine;
         points.append(d);
     }
     out["points"] = points;
@@ -325,6 +436,7 @@ py::dict problemToPython(const Problem& problem) {
         d["y_length"] = static_cast<double>(a.yLength);
         d["elevation"] = static_cast<double>(a.elevation);
         d["load"] = static_cast<double>(a.loading);
+        d["deck_line"] = a.deckLine;
         if (n < c.areaCount) {
             d["id"] = textToPython(a.id);
             d["shape"] = a.shape;
@@ -351,22 +463,28 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
     py::sequence lines(title);
     for (int line = 0; line < 2; ++line)
         in.text(lines[line], c.titleLines[line], numbered("title line", line + 1));
+    // The reader skips a byte-order mark at the start of the deck.
+    if (c.titleLines[0].view().starts_with("\xEF\xBB\xBF"))
+        in.reject("title line 1",
+                  "title line 1 begins with the bytes of a byte-order mark, which the reader skips");
     c.unitSystem = in.integer(source, "unit_system", "unit system");
 
-    readLayers(in, source, problem);
-    readCompressibilities(in, source, problem);
-    for (int i = 0; i < c.layerCount; ++i) {
-        const std::int32_t number = problem.layers[i].compressibilityNumber;
-        if (number < 1 || number > c.compressibilityCount)
-            in.reject(numbered("soil layer", i + 1),
-                      "soil layer " + std::to_string(i + 1) + " refers to compressibility " +
-                          std::to_string(number) + ", outside 1 to " +
-                          std::to_string(c.compressibilityCount),
-                      FailureKind::DeckLimit);
-    }
-    readPoints(in, source, problem);
-    readAreas(in, source, problem);
-    for (int n = 0; n < c.areaCount; ++n) checkLoadedArea(problem, n);
+    const Lists lists = readLists(in, source);
+    c.layerCount = static_cast<std::int32_t>(lists.layers.size());
+    c.compressibilityCount = static_cast<std::int32_t>(lists.compressibilities.size());
+    c.pointCount = static_cast<std::int32_t>(lists.points.size());
+    c.areaCount = static_cast<std::int32_t>(lists.areas.size());
+    readLayers(in, lists.layers, problem);
+    readCompressibilities(in, lists.compressibilities, problem);
+    readPoints(in, lists.points, problem);
+    readLoadedAreas(in, lists.areas, problem);
+    // As in the deck: loaded areas that fail their checks are listed, and
+    // nothing after them is checked or read.
+    if (hasAreaErrors(problem)) return;
+    std::istringstream none;
+    const RecordReader deck(none, kDeckUnit, name);
+    checkDeckValues(deck, problem);
+    readSpreadAreas(in, source, lists.spread, problem);
 }
 
 }  // namespace settle::bindings

@@ -1,6 +1,7 @@
 // The Python module _settle: read a deck into plain values, compute a
 // problem given as the package's Python objects into NumPy arrays, and write
-// the program's report, results data file and computation log for it. Every
+// the program's report, results data file and computation log for it, and
+// the warnings of its console. Every
 // failure of the library, and every loaded area that fails its checks, is
 // raised as DeckError.
 #include <pybind11/numpy.h>
@@ -12,9 +13,11 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "bindings/ProblemConversion.h"
 #include "input/AreaChecks.h"
+#include "report/RunWarnings.h"
 #include "settle/settle.h"
 
 namespace settle::bindings {
@@ -46,6 +49,13 @@ const char* kindName(FailureKind kind) {
     return "unknown";
 }
 
+// Deck bytes are kept one to one as characters U+0000 to U+00FF.
+py::str latin1(std::string_view text) {
+    PyObject* s = PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+    if (s == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+}
+
 py::object newDeckError(const std::string& diagnostic) {
     return py::reinterpret_borrow<py::object>(deckErrorType)(diagnostic);
 }
@@ -57,7 +67,7 @@ py::object newDeckError(const std::string& diagnostic) {
 
 void setCommon(py::object& e, const std::string& diagnostic, const std::string& kind, int number,
                const std::string& message, int unit, const std::string& fileName, int line,
-               const std::string& record) {
+               const std::string& record, const std::string& found) {
     e.attr("diagnostic") = diagnostic;
     e.attr("kind") = kind;
     e.attr("number") = number;
@@ -66,6 +76,7 @@ void setCommon(py::object& e, const std::string& diagnostic, const std::string& 
     e.attr("file_name") = fileName;
     e.attr("line") = line;
     e.attr("record") = record;
+    e.attr("found") = latin1(found);
     e.attr("shape_error_areas") = py::list();
     e.attr("boundary_error_areas") = py::list();
     e.attr("listing") = "";
@@ -74,7 +85,7 @@ void setCommon(py::object& e, const std::string& diagnostic, const std::string& 
 [[noreturn]] void raiseFailure(const Failure& f) {
     py::object e = newDeckError(f.diagnostic());
     setCommon(e, f.diagnostic(), kindName(f.kind()), f.number(), f.message(), f.unit(),
-              f.fileName(), f.where().line, f.where().record);
+              f.fileName(), f.where().line, f.where().record, f.where().found);
     raise(e);
 }
 
@@ -111,7 +122,7 @@ py::list areaList(const Problem& problem, const AreaErrorList& list, std::string
     std::ostringstream listing;
     writeAreaCheckListing(run, listing);
     py::object e = newDeckError(diagnostic);
-    setCommon(e, diagnostic, "area checks", 0, message, kDeckUnit, fileName, 0, "loaded areas");
+    setCommon(e, diagnostic, "area checks", 0, message, kDeckUnit, fileName, 0, "loaded areas", "");
     e.attr("shape_error_areas") = shapeList;
     e.attr("boundary_error_areas") = levelList;
     e.attr("listing") = listing.str();
@@ -189,6 +200,34 @@ void computeReleased(Run& run, std::ostream& log) {
     });
 }
 
+// The warnings the program writes on its console for a computed run, one
+// line each ("warning: ..."), without their line ends.
+py::list runWarnings(const Run& run) {
+    std::ostringstream console;
+    translatingFailures([&] {
+        py::gil_scoped_release release;
+        RecordWriter writer(console, kConsoleUnit, "console");
+        writeRunWarnings(writer, run.problem, run.profile, run.settlement);
+        return 0;
+    });
+    const std::string text = console.str();
+    py::list lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.append(latin1(std::string_view(text).substr(start, end - start)));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The computed values of a run and its warnings.
+py::dict computedToPython(const Run& run) {
+    py::dict out = resultsToPython(run);
+    out["warnings"] = py::tuple(runWarnings(run));
+    return out;
+}
+
 std::unique_ptr<Run> readChecked(std::istream& in, const std::string& name) {
     DiscardingBuffer discard;
     std::ostream echo(&discard);
@@ -213,7 +252,8 @@ PYBIND11_MODULE(_settle, m) {
     deckErrorType = PyErr_NewExceptionWithDoc(
         "settle.DeckError",
         "A deck or problem the program cannot run: the program's diagnostic line, with its\n"
-        "parts as attributes (kind, number, message, unit, file_name, line, record). For\n"
+        "parts as attributes (kind, number, message, unit, file_name, line, record and\n"
+        "found, the text read there in quotes when it says more). For\n"
         "loaded areas that fail their checks, shape_error_areas and boundary_error_areas\n"
         "list (position, ID) pairs and listing holds the report's listing of them.",
         PyExc_ValueError, nullptr);
@@ -242,11 +282,11 @@ PYBIND11_MODULE(_settle, m) {
             DiscardingBuffer discard;
             std::ostream log(&discard);
             computeReleased(*run, log);
-            return resultsToPython(*run);
+            return computedToPython(*run);
         },
         py::arg("problem"),
         "Computes a Problem: a dict of float32 arrays (layer state, stress increases, "
-        "averages, settlements).");
+        "averages, settlements) and the program's warnings.");
 
     m.def(
         "totals",
@@ -282,7 +322,7 @@ PYBIND11_MODULE(_settle, m) {
             DiscardingBuffer discard;
             std::ostream log(&discard);
             computeReleased(*run, log);
-            return resultsToPython(*run);
+            return computedToPython(*run);
         },
         py::arg("path"),
         "Reads and computes a deck file in the library alone, with no Python objects between.");

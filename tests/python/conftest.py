@@ -30,7 +30,7 @@ def deck_id(deck):
 
 
 def _program():
-    path = os.environ.get("SETTLE_PROGRAM") or str(ROOT / "build" / "src" / "foundation-settlement")
+    path = os.environ.get("SETTLE_PROGRAM") or str(ROOT / "build" / "foundation-settlement")
     if not os.access(path, os.X_OK):
         pytest.skip(f"the program {path} is not built")
     return path
@@ -44,6 +44,13 @@ class ProgramRun:
 
     def output(self, name):
         return (self.directory / name).read_bytes().decode("latin-1")
+
+    def diagnostic(self):
+        """The last console line: the diagnostic of a run that failed."""
+        return self.console.rstrip("\r\n").split("\r\n")[-1].strip()
+
+    def warnings(self):
+        return [line for line in self.console.split("\r\n") if line.startswith("warning: ")]
 
 
 @pytest.fixture

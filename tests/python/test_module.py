@@ -25,12 +25,15 @@ def test_results_equal_the_program_and_the_library(deck, run_program):
     results = settle.compute(problem)
     library = settle.compute_deck(deck)
     for field in dataclasses.fields(settle.Results):
-        assert np.array_equal(bits(getattr(results, field.name)),
-                              bits(getattr(library, field.name))), field.name
+        if field.name != "warnings":
+            assert np.array_equal(bits(getattr(results, field.name)),
+                                  bits(getattr(library, field.name))), field.name
     assert np.array_equal(bits(settle.total_settlement(problem)), bits(results.total_settlement))
 
     program = run_program(deck)
     assert program.status == 0
+    assert list(results.warnings) == program.warnings()
+    assert results.warnings == library.warnings
     outputs = settle.outputs(problem)
     assert outputs.report == program.output("report.txt")
     assert outputs.results == program.output("results.dat")
@@ -82,6 +85,14 @@ def test_round_trip_keeps_every_bit_of_percent_and_density_values():
     assert settle.outputs(again) == settle.outputs(problem)
 
 
+def test_unit_weight_is_the_one_the_deck_gives():
+    # 20.99999 and 20.999992 KN/M**3 are neighbouring single-precision numbers
+    # that give the same mass density: the problem holds the one written.
+    for written in ("20.99999", "20.999992"):
+        deck = with_line(with_line(LINED_DECK, 3, "2"), 6, f"2 10.0 {written} 2 1.0")
+        assert settle.parse_deck(deck).layers[1].unit_weight == float(np.float32(written))
+
+
 def test_edited_problem_computes_as_the_deck_that_says_the_same(tmp_path):
     problem = settle.read_deck(ROOT / "examples" / "mat-on-layered-clay.dat")
     problem.compressibilities[1].strains = [1.2 * s for s in problem.compressibilities[1].strains]
@@ -106,6 +117,10 @@ BAD_DECKS = {
     "point above layer 1": b"T\n\n1\n1 1 1 0\n1 5.0 110 1 1.0\n1 0\nS\n0.5\n1 0 0 0\n",
     "log of a zero pressure": (b"T\n\n1\n1 1 1 1\n1 5.0 0 1 1.0\n1 0\nS\n0.5\n1 0 0 1\n"
                                b"A\n1 0 0 2 2 0 1.0 0\n0\n1\n"),
+    "curve from a zero pressure": (b"T\n\n1\n1 1 1 1\n1 5.0 110 1 1.0\n1 2\nC\n0.5 0.0\n"
+                                   b"2.0 10.0\n1 0 0 1\nA\n1 0 0 2 2 0 1.0 0\n0\n1\n"),
+    "mass density beyond single precision": (b"T\n\n2\n1 1 1 1\n1 5.0 1e37 1 1.0\n1 0\nS\n"
+                                             b"0.5\n1 0 0 1\nA\n1 0 0 2 2 0 1.0 0\n0\n1\n"),
 }
 
 
@@ -117,8 +132,7 @@ def test_bad_deck_raises_the_programs_diagnostic(text, run_program, tmp_path):
     with pytest.raises(settle.DeckError) as raised:
         settle.compute(settle.read_deck(deck))
     e = raised.value
-    console_line = program.console.rstrip("\r\n").split("\r\n")[-1].strip()
-    assert e.diagnostic.replace(str(deck), "deck.dat") == console_line
+    assert e.diagnostic.replace(str(deck), "deck.dat") == program.diagnostic()
     assert str(e) == e.diagnostic
     assert isinstance(e, ValueError)
 
@@ -127,8 +141,8 @@ def test_deck_error_names_line_and_record():
     with pytest.raises(settle.DeckError) as raised:
         settle.parse_deck(BAD_DECKS["letter in a count"], name="mine.dat")
     e = raised.value
-    assert (e.kind, e.number, e.unit, e.line, e.record, e.file_name) == (
-        "conversion", 64, 5, 4, "counts", "mine.dat")
+    assert (e.kind, e.number, e.unit, e.line, e.record, e.found, e.file_name) == (
+        "conversion", 64, 5, 4, "counts", '"x"', "mine.dat")
     with pytest.raises(settle.DeckError) as raised:
         settle.read_deck("/no/such/deck.dat")
     assert raised.value.diagnostic == "severe (30): open failure, unit 5, file /no/such/deck.dat"
@@ -178,6 +192,15 @@ BAD_EDITS = [
     (lambda p: edit(p, "areas.0.id", "MAT-1"), "conversion", "loaded area 1 ID"),
     (lambda p: edit(p, "title", ("one line", "two\nlines")), "conversion", "title line 2"),
     (lambda p: edit(p, "layers.0.number", 1.5), "conversion", "soil layer 1"),
+    # What no deck line can hold, nor the reader keep.
+    (lambda p: edit(p, "areas.0.id", "M\0"), "conversion", "loaded area 1 ID"),
+    (lambda p: edit(p, "title", ("\xef\xbb\xbfMAT", "")), "conversion", "title line 1"),
+    (lambda p: edit(p, "layers.0.deck_line", -1), "conversion", "soil layer 1"),
+    (lambda p: edit(p, "compressibilities.1.point_deck_lines.0", -1), "conversion",
+     "compressibility 2"),
+    # The spread method counts once there are spread areas.
+    (lambda p: edit(edit(p, "spread_areas", [settle.SpreadArea(0, 0, 2, 2, 0, 1, 10, 20)]),
+                    "spread_method", 4), "deck limit", "spread method"),
 ]
 
 
@@ -190,9 +213,184 @@ def test_bad_problem_raises_deck_error(change, kind, record):
         assert (raised.value.kind, raised.value.record) == (kind, record)
 
 
+@pytest.mark.parametrize("path,value", [("areas.0.id", "M\0"), ("title", ("\xef\xbb\xbfMAT", ""))])
+def test_deck_writer_refuses_what_the_reader_would_not_read_back(path, value):
+    with pytest.raises(ValueError):
+        edit(mat(), path, value).deck_text()
+
+
 def test_offending_edited_area_is_listed():
     problem = edit(mat(), "areas.3.elevation", 1.0)
     with pytest.raises(settle.DeckError) as raised:
         settle.compute(problem)
     assert raised.value.boundary_error_areas == [(4, "F3")]
     assert raised.value.shape_error_areas == []
+
+
+# A deck whose record lines are known: layers on lines 5 and 6, compressibility
+# heads on 7 (a slope) and 10 (a curve of points on 12 to 14), settlement
+# points on 15 and 16, loaded-area data on 18 (a rectangle) and 20 (a circle),
+# a spread area on 23.
+LINED_DECK = """EDITED PROBLEM
+
+1
+2 2 2 2
+1 4.0 110 1 1.0
+2 10.0 120 2 1.0
+1 0
+SAND
+-0.5
+2 3
+CLAY
+0.5 0.5
+2.0 2.0
+5.0 8.0
+1 0 0 1
+2 6 0 1
+R1
+1 0 0 4 4 0 1.5 0
+C1
+2 8 0 3 0 0 1.0 4
+1
+1
+1 3 3 2 2 0 1 10 20
+"""
+
+
+def lined_deck():
+    return settle.parse_deck(LINED_DECK, name="deck.dat")
+
+
+def with_line(deck, line, text):
+    lines = deck.split("\n")
+    lines[line - 1] = text
+    return "\n".join(lines)
+
+
+def without_deck_lines(problem):
+    for record in (problem.layers + problem.compressibilities + problem.points + problem.areas
+                   + problem.spread_areas):
+        record.deck_line = 0
+    for c in problem.compressibilities:
+        c.point_deck_lines = []
+    return problem
+
+
+def unlined(diagnostic):
+    """A diagnostic as it reads for records without deck lines."""
+    return re.sub(r" \(line \d+\)", "", re.sub(r"\(line \d+, ", "(", diagnostic))
+
+
+def test_records_keep_their_deck_lines_through_a_written_deck(tmp_path):
+    problem = lined_deck()
+    lines = ([r.deck_line for r in problem.layers], [c.deck_line for c in problem.compressibilities],
+             [c.point_deck_lines for c in problem.compressibilities],
+             [s.deck_line for s in problem.points], [a.deck_line for a in problem.areas],
+             [s.deck_line for s in problem.spread_areas])
+    assert lines == ([5, 6], [7, 10], [[], [12, 13, 14]], [15, 16], [18, 20], [23])
+    # The writer lays the records out as this deck does.
+    written = tmp_path / "written.dat"
+    problem.write_deck(written)
+    again = settle.read_deck(written)
+    assert [c.point_deck_lines for c in again.compressibilities] == lines[2]
+    assert [a.deck_line for a in again.areas + again.spread_areas] == [18, 20, 23]
+    # Lines say where a record was read, not what it holds.
+    assert without_deck_lines(problem.copy()) == problem
+
+
+def curve_of(points):
+    def change(p):
+        p.compressibilities[1].strains = [0.5 + 0.1 * k for k in range(points)]
+        p.compressibilities[1].pressures = [0.5 + 0.5 * k for k in range(points)]
+        return p
+    return change
+
+
+def curve_deck(points):
+    lines = LINED_DECK.split("\n")
+    curve = [f"2 {points}", "CLAY"] + [f"{0.5 + 0.1 * k!r} {0.5 + 0.5 * k!r}" for k in range(points)]
+    return "\n".join(lines[:9] + curve + lines[14:])
+
+
+# Values the deck reader refuses, edited into a problem read from the deck:
+# (edit, the deck that says the same). Each edit keeps the deck's lines.
+EDITS_THE_READER_REFUSES = {
+    "negative unit weight": (lambda p: edit(p, "layers.0.unit_weight", -110.0),
+                             with_line(LINED_DECK, 5, "1 4.0 -110 1 1.0")),
+    "bottom above the top": (lambda p: edit(p, "layers.1.bottom_depth", 3.0),
+                             with_line(LINED_DECK, 6, "2 3.0 120 2 1.0")),
+    "negative thickness factor": (lambda p: edit(p, "layers.1.thickness_factor", -1.0),
+                                  with_line(LINED_DECK, 6, "2 10.0 120 2 -1.0")),
+    # Both weights give the same mass density; the diagnostic quotes the one
+    # written.
+    "negative unit weight in S.I. units": (
+        lambda p: edit(edit(p, "unit_system", 2), "layers.0.unit_weight", -20.99999),
+        with_line(with_line(LINED_DECK, 3, "2"), 5, "1 4.0 -20.99999 1 1.0")),
+    "unknown compressibility": (lambda p: edit(p, "layers.0.compressibility", 3),
+                                with_line(LINED_DECK, 5, "1 4.0 110 3 1.0")),
+    "falling curve pressure": (lambda p: edit(p, "compressibilities.1.pressures.2", 1.5),
+                               with_line(LINED_DECK, 14, "5.0 1.5")),
+    "too many curve points": (curve_of(49), curve_deck(49)),
+    "point above layer 1": (lambda p: edit(p, "points.1.first_layer", 0),
+                            with_line(LINED_DECK, 16, "2 6 0 0")),
+    "negative side": (lambda p: edit(p, "areas.0.y_length", -4.0),
+                      with_line(LINED_DECK, 18, "1 0 0 4 -4 0 1.5 0")),
+    "negative diameter": (lambda p: edit(p, "areas.1.x_length", -3.0),
+                          with_line(LINED_DECK, 20, "2 8 0 -3 0 0 1.0 4")),
+    "negative spread side": (lambda p: edit(p, "spread_areas.0.x_length", -2.0),
+                             with_line(LINED_DECK, 23, "1 3 3 -2 2 0 1 10 20")),
+    "zero pressure on an F-log P slope": (
+        lambda p: edit(edit(p, "layers.0.unit_weight", 0.0), "compressibilities.0.slope", 0.5),
+        with_line(with_line(LINED_DECK, 5, "1 4.0 0 1 1.0"), 9, "0.5")),
+    "curve from a zero pressure": (lambda p: edit(p, "compressibilities.1.pressures.0", 0.0),
+                                   with_line(LINED_DECK, 12, "0.5 0.0")),
+}
+
+
+@pytest.mark.parametrize("change,deck", EDITS_THE_READER_REFUSES.values(),
+                         ids=EDITS_THE_READER_REFUSES.keys())
+def test_edited_problem_is_refused_as_the_deck_that_says_the_same(change, deck, run_program):
+    program = run_program(deck.encode("latin-1"))
+    assert program.status == 1
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(change(lined_deck()))
+    assert raised.value.diagnostic == program.diagnostic()
+    # Built in Python, without deck lines: the same diagnostic, naming the
+    # records alone.
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(change(without_deck_lines(lined_deck())))
+    assert "line" not in raised.value.diagnostic
+    assert raised.value.diagnostic == unlined(program.diagnostic())
+
+
+def test_curve_edited_to_more_points_has_points_without_lines():
+    problem = lined_deck()
+    problem.compressibilities[1].strains = [0.5, 1.0, 2.0, 5.0]
+    problem.compressibilities[1].pressures = [0.0, 1.0, 2.0, 8.0]
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(problem)
+    assert "layer 2 (line 6): " in raised.value.diagnostic
+    assert raised.value.diagnostic.endswith(
+        "the pressure 0 of point 1 is not positive for the F-log P interpolation")
+
+
+# Legal but doubtful values: the warnings of the deck that says the same.
+EDITS_THAT_WARN = {
+    "point below the last layer": (lambda p: edit(p, "points.1.first_layer", 3),
+                                   with_line(LINED_DECK, 16, "2 6 0 3")),
+    "pressures beyond the curve": (
+        lambda p: edit(p, "compressibilities.1.pressures", [0.1, 0.2, 0.3]),
+        with_line(with_line(with_line(LINED_DECK, 12, "0.5 0.1"), 13, "2.0 0.2"), 14, "5.0 0.3")),
+    "coarse coordinates": (lambda p: edit(p, "points.0.x", 9000.0),
+                           with_line(LINED_DECK, 15, "1 9000 0 1")),
+}
+
+
+@pytest.mark.parametrize("change,deck", EDITS_THAT_WARN.values(), ids=EDITS_THAT_WARN.keys())
+def test_edited_problem_warns_as_the_deck_that_says_the_same(change, deck, run_program):
+    program = run_program(deck.encode("latin-1"))
+    assert program.status == 0
+    assert program.warnings()
+    assert list(settle.compute(change(lined_deck())).warnings) == program.warnings()
+    unlined_warnings = settle.compute(change(without_deck_lines(lined_deck()))).warnings
+    assert list(unlined_warnings) == [unlined(w) for w in program.warnings()]

@@ -176,11 +176,13 @@ def test_command_line_rejects_bad_arguments(extra, message, tmp_path, python_env
     assert not (tmp_path / "x.csv").exists()
 
 
-def test_command_line_gives_the_programs_diagnostic_for_a_bad_deck(tmp_path, python_env):
+def test_command_line_gives_the_programs_diagnostic_for_a_bad_deck(tmp_path, python_env,
+                                                                   run_program):
     deck = tmp_path / "bad.dat"
     deck.write_bytes(b"TITLE\n\n1\n1 x 0 0\n")
     done = subprocess.run([sys.executable, "-m", "settle.study", str(deck)],
                           capture_output=True, text=True, env=python_env, cwd=tmp_path)
     assert done.returncode == 1
-    assert done.stderr.strip() == (f"severe (64): input conversion error, unit 5, file {deck} "
-                                   "(line 4, counts)")
+    program = run_program(deck)
+    assert program.status == 1
+    assert done.stderr.strip() == program.diagnostic().replace("deck.dat", str(deck))
