@@ -135,8 +135,8 @@ class Source {
         py::sequence items(value);
         if (items.size() != points) return;
         for (std::size_t k = 0; k < points; ++k)
-            lines[k] = lineValue(items[k], record + " point_deck_lines " + std::to_string(k + 1),
-                                 record);
+            lines[k] =
+                lineValue(items[k], record + " point_deck_lines " + std::to_string(k + 1), record);
     }
 
     template <int N>
@@ -248,10 +248,10 @@ void readCompressibilities(const Source& in, const py::list& comps, Problem& pro
         comp.number = in.integer(c, "number", what);
         comp.deckLine = in.deckLine(c, what);
         in.text(in.field(c, "source", what), comp.sourceText, what + " source");
-        py::list strains = in.list(c, "strains", what, std::numeric_limits<std::size_t>::max(),
-                                   "curve points");
-        py::list pressures = in.list(c, "pressures", what,
-                                     std::numeric_limits<std::size_t>::max(), "curve points");
+        py::list strains =
+            in.list(c, "strains", what, std::numeric_limits<std::size_t>::max(), "curve points");
+        py::list pressures =
+            in.list(c, "pressures", what, std::numeric_limits<std::size_t>::max(), "curve points");
         if (strains.size() != pressures.size())
             in.reject(what, what + " has " + std::to_string(strains.size()) + " strains and " +
                                 std::to_string(pressures.size()) + " pressures");
@@ -465,8 +465,9 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
         in.text(lines[line], c.titleLines[line], numbered("title line", line + 1));
     // The reader skips a byte-order mark at the start of the deck.
     if (c.titleLines[0].view().starts_with("\xEF\xBB\xBF"))
-        in.reject("title line 1",
-                  "title line 1 begins with the bytes of a byte-order mark, which the reader skips");
+        in.reject(
+            "title line 1",
+            "title line 1 begins with the bytes of a byte-order mark, which the reader skips");
     c.unitSystem = in.integer(source, "unit_system", "unit system");
 
     const Lists lists = readLists(in, source);

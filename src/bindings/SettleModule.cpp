@@ -35,23 +35,34 @@ PyObject* deckErrorType = nullptr;
 
 const char* kindName(FailureKind kind) {
     switch (kind) {
-        case FailureKind::EndOfFile: return "end of file";
-        case FailureKind::NotFound: return "not found";
-        case FailureKind::Conversion: return "conversion";
-        case FailureKind::Syntax: return "syntax";
-        case FailureKind::Open: return "open";
-        case FailureKind::Permission: return "permission";
-        case FailureKind::Write: return "write";
-        case FailureKind::Read: return "read";
-        case FailureKind::DeckLimit: return "deck limit";
-        case FailureKind::Computation: return "computation";
+        case FailureKind::EndOfFile:
+            return "end of file";
+        case FailureKind::NotFound:
+            return "not found";
+        case FailureKind::Conversion:
+            return "conversion";
+        case FailureKind::Syntax:
+            return "syntax";
+        case FailureKind::Open:
+            return "open";
+        case FailureKind::Permission:
+            return "permission";
+        case FailureKind::Write:
+            return "write";
+        case FailureKind::Read:
+            return "read";
+        case FailureKind::DeckLimit:
+            return "deck limit";
+        case FailureKind::Computation:
+            return "computation";
     }
     return "unknown";
 }
 
 // Deck bytes are kept one to one as characters U+0000 to U+00FF.
 py::str latin1(std::string_view text) {
-    PyObject* s = PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+    PyObject* s =
+        PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
     if (s == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::str>(s);
 }
@@ -118,7 +129,8 @@ py::list areaList(const Problem& problem, const AreaErrorList& list, std::string
     if (!shapes.empty()) message += " shape code not 1 or 2 in areas " + shapes;
     if (!shapes.empty() && !levels.empty()) message += ";";
     if (!levels.empty()) message += " level not on a layer boundary in areas " + levels;
-    const std::string diagnostic = message + ", unit " + std::to_string(kDeckUnit) + ", file " + fileName;
+    const std::string diagnostic =
+        message + ", unit " + std::to_string(kDeckUnit) + ", file " + fileName;
     std::ostringstream listing;
     writeAreaCheckListing(run, listing);
     py::object e = newDeckError(diagnostic);
@@ -140,9 +152,9 @@ auto translatingFailures(Fn fn) {
 
 std::unique_ptr<Run> runFromPython(py::handle problem) {
     auto run = std::make_unique<Run>();
-    const std::string name =
-        py::hasattr(problem, "name") ? py::str(problem.attr("name")).cast<std::string>()
-                                     : std::string("problem");
+    const std::string name = py::hasattr(problem, "name")
+                                 ? py::str(problem.attr("name")).cast<std::string>()
+                                 : std::string("problem");
     translatingFailures([&] {
         problemFromPython(problem, name, run->problem);
         return 0;
@@ -260,7 +272,8 @@ PYBIND11_MODULE(_settle, m) {
     if (deckErrorType == nullptr) throw py::error_already_set();
     m.attr("DeckError") = py::reinterpret_borrow<py::object>(deckErrorType);
 
-    m.def("version", [] { return std::string(version()); }, "The library's version.");
+    m.def(
+        "version", [] { return std::string(version()); }, "The library's version.");
 
     m.def(
         "read_deck",
@@ -273,7 +286,8 @@ PYBIND11_MODULE(_settle, m) {
             std::istringstream in{std::string(text)};
             return problemToPython(readChecked(in, name)->problem);
         },
-        py::arg("text"), py::arg("name"), "Reads a deck given as bytes into a dict of plain values.");
+        py::arg("text"), py::arg("name"),
+        "Reads a deck given as bytes into a dict of plain values.");
 
     m.def(
         "compute",
