@@ -366,10 +366,11 @@ void circleInfluences(float radius, float distance, std::span<const float> depth
     circleInfluences(radius, distance, depths, values, preferredCircleLanes());
 }
 
+// One depth fills one lane: the wider paths would compute their padding.
 float circleInfluence(float radius, float distance, float depth) {
     float value;
     circleInfluences(radius, distance, std::span<const float>(&depth, 1),
-                     std::span<float>(&value, 1));
+                     std::span<float>(&value, 1), CircleLanes::One);
     return value;
 }
 
