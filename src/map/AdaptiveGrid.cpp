@@ -15,7 +15,18 @@ namespace {
 // How far the settlement inside a cell is taken to depart from the blend of
 // its corners: this many times what the curvature measured over the cell's
 // parent foretells.
-constexpr double kSafety = 4.0;
+constexpr double kSafety = 2.0;
+
+// The largest settlement and the steepest pairs over the span lie at the
+// edges of loaded areas, where the settlement from layer 1 bends sharply or
+// jumps: looking for them, a cell reckons with this many times its departure.
+constexpr double kFindingsMargin = 4.0;
+
+// A cell at most this many spacings wide each way, its corners in different
+// bands but no level near the highest or lowest corner, is not split: the
+// contour through it is followed cell by cell (see wantContourCells), from
+// where the blend puts it to where the computed points say it is.
+constexpr int kFollowedWidth = 8;
 
 // The first cells: about this many along each side, each computed at its
 // corners and midpoints.
@@ -172,14 +183,21 @@ class Refinement {
     }
 
     // Whether a blend over the cell could put a point in another band than
-    // its settlement's, or hide the largest or smallest settlement.
+    // its settlement's without the contour being followed, or hide the
+    // largest or smallest settlement.
     bool doubtful(const Cell& c) const {
         const double corners[4] = {value(c.i0, c.j0), value(c.i1, c.j0), value(c.i1, c.j1),
                                    value(c.i0, c.j1)};
         const double lo = std::min({corners[0], corners[1], corners[2], corners[3]});
         const double hi = std::max({corners[0], corners[1], corners[2], corners[3]});
-        if (!(hi + c.error < highest_) || !(lo - c.error > lowest_)) return true;
-        return bandClass(lo - c.error) != bandClass(hi + c.error);
+        const double findings = kFindingsMargin * c.error;
+        if (!(hi + findings < highest_) || !(lo - findings > lowest_)) return true;
+        const int low = bandClass(lo - c.error), high = bandClass(hi + c.error);
+        if (bandClass(lo) != bandClass(hi)) {
+            const bool followed = c.i1 - c.i0 <= kFollowedWidth && c.j1 - c.j0 <= kFollowedWidth;
+            return !(followed && low == bandClass(lo) && high == bandClass(hi));
+        }
+        return low != high;
     }
 
     static int inside(const Cell& c) { return (c.i1 - c.i0 - 1) * (c.j1 - c.j0 - 1); }
@@ -291,7 +309,9 @@ class Refinement {
     }
 
     // Every cell of one spacing that a contour level crosses is traced from
-    // its corners' settlements: those are computed.
+    // its corners' settlements: those are computed. Run until nothing more
+    // is wanted, this follows a contour from where the blend of a cell puts
+    // it to where the computed points have it.
     bool wantContourCells() {
         std::vector<int> band(state_.size());
         for (std::size_t k = 0; k < state_.size(); ++k) band[k] = bandClass(grid_.total[k]);
@@ -317,7 +337,7 @@ class Refinement {
         if (offsets.empty()) return false;
         const double factor = settlementFactorOf(problem_);
         auto doubt = [&](std::size_t k) {
-            return owner_[k] < 0 ? 0.0 : settled_[static_cast<std::size_t>(owner_[k])].error;
+            return owner_[k] < 0 ? 0.0 : kFindingsMargin * settled_[static_cast<std::size_t>(owner_[k])].error;
         };
         double best = 0.0;
         for (const SpanOffset& o : offsets) {
