@@ -51,8 +51,8 @@ enum PointState : std::uint8_t { Open = 0, Wanted = 1, Computed = 2 };
 
 class Refinement {
   public:
-    Refinement(const Problem& problem, const PlanExtent& extent, int size, double span,
-               int threads, const ProgressReport& progress)
+    Refinement(const Problem& problem, const PlanExtent& extent, int size, double span, int threads,
+               const ProgressReport& progress)
         : problem_(problem),
           n_(size),
           span_(span),
@@ -62,7 +62,8 @@ class Refinement {
         grid_.extent = extent;
         grid_.size = size;
         grid_.total.assign(state_.size(), 0.0f);
-        for (int a = 0; a < problem.totalAreaCount(); ++a) areas_.push_back(boxOf(problem.areas[a]));
+        for (int a = 0; a < problem.totalAreaCount(); ++a)
+            areas_.push_back(boxOf(problem.areas[a]));
     }
 
     SettlementGrid run() {
@@ -183,15 +184,20 @@ class Refinement {
     }
 
     // Whether a blend over the cell could put a point in another band than
-    // its settlement's without the contour being followed, or hide the
-    // largest or smallest settlement.
+    // its settlement's without the contour being followed, hide the largest
+    // settlement, or hide a smallest one that moves the levels.
     bool doubtful(const Cell& c) const {
         const double corners[4] = {value(c.i0, c.j0), value(c.i1, c.j0), value(c.i1, c.j1),
                                    value(c.i0, c.j1)};
         const double lo = std::min({corners[0], corners[1], corners[2], corners[3]});
         const double hi = std::max({corners[0], corners[1], corners[2], corners[3]});
         const double findings = kFindingsMargin * c.error;
-        if (!(hi + findings < highest_) || !(lo - findings > lowest_)) return true;
+        if (!(hi + findings < highest_)) return true;
+        // The smallest settlement only places the levels: a cell that may
+        // hold a smaller one is looked into only if that would move them.
+        if (!(lo - findings > lowest_) &&
+            chooseContourLevels(lo - findings, highest_, kContourBands).levels != levels_)
+            return true;
         const int low = bandClass(lo - c.error), high = bandClass(hi + c.error);
         if (bandClass(lo) != bandClass(hi)) {
             const bool followed = c.i1 - c.i0 <= kFollowedWidth && c.j1 - c.j0 <= kFollowedWidth;
@@ -230,7 +236,7 @@ class Refinement {
     // of width w departs from its own blend by about d w^2 / (4 a b), d being
     // the departure over halves a and b.
     void splitInto(const Cell& c) {
-        auto cuts = [](int low, int high, int (&at)[3]) {
+        auto cuts = [](int low, int high, int(&at)[3]) {
             int count = 0;
             at[count++] = low;
             if (high - low >= 2) at[count++] = low + (high - low) / 2;
@@ -253,7 +259,7 @@ class Refinement {
                 const double line = value(xs[a], ys[0]) * (1.0 - t) + value(xs[a], ys[2]) * t;
                 dy = std::max(dy, std::abs(value(xs[a], ys[1]) - line));
             }
-        auto part = [](double d, const int (&at)[3], int low, int high) {
+        auto part = [](double d, const int(&at)[3], int low, int high) {
             const int w = high - low;
             if (w < 2) return 0.0;  // points only on its corners' lines: exact that way
             return d * w * w / (4.0 * (at[1] - at[0]) * (at[2] - at[1]));
@@ -337,7 +343,9 @@ class Refinement {
         if (offsets.empty()) return false;
         const double factor = settlementFactorOf(problem_);
         auto doubt = [&](std::size_t k) {
-            return owner_[k] < 0 ? 0.0 : kFindingsMargin * settled_[static_cast<std::size_t>(owner_[k])].error;
+            return owner_[k] < 0
+                       ? 0.0
+                       : kFindingsMargin * settled_[static_cast<std::size_t>(owner_[k])].error;
         };
         double best = 0.0;
         for (const SpanOffset& o : offsets) {
@@ -345,8 +353,8 @@ class Refinement {
             for (int j = std::max(0, -o.dj); j < std::min(n_, n_ - o.dj); ++j)
                 for (int i = std::max(0, -o.di); i < std::min(n_, n_ - o.di); ++i)
                     if (computed(i, j) && computed(i + o.di, j + o.dj))
-                        best = std::max(best, std::abs(value(i + o.di, j + o.dj) - value(i, j)) *
-                                                  scale);
+                        best = std::max(best,
+                                        std::abs(value(i + o.di, j + o.dj) - value(i, j)) * scale);
         }
         std::vector<std::uint8_t> reopen(settled_.size(), 0);
         bool any = false;
