@@ -28,8 +28,8 @@ constexpr double kFindingsMargin = 4.0;
 // where the blend puts it to where the computed points say it is.
 constexpr int kFollowedWidth = 8;
 
-// The first cells: about this many along each side, each computed at its
-// corners and midpoints.
+// The first cells: at least this many along each side and fewer than twice
+// as many, each computed at its corners and midpoints.
 constexpr int kCoarseCells = 8;
 
 // A rectangle of grid points, [i0, i1] x [j0, j1], its corners computed.
