@@ -20,9 +20,12 @@ struct ContourLevels {
     int decimals = 0;  // enough to print every level exactly
 };
 
+// The number of bands the map aims at between its lowest and highest value.
+inline constexpr int kContourBands = 10;
+
 // Round levels (1, 2, 2.5 or 5 times a power of ten apart) covering
 // [low, high] in about `bands` bands.
-ContourLevels chooseContourLevels(double low, double high, int bands = 10);
+ContourLevels chooseContourLevels(double low, double high, int bands = kContourBands);
 
 std::string formatNumber(double value, int decimals);
 

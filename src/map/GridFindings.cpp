@@ -19,36 +19,42 @@ GridPeak largestSettlement(const SettlementGrid& grid) {
     return peak;
 }
 
+std::vector<SpanOffset> spanOffsets(const PlanExtent& extent, int size, double span) {
+    std::vector<SpanOffset> offsets;
+    const int n = size;
+    if (n < 2 || !(span > 0.0)) return offsets;
+    const double hx = extent.width() / (n - 1);
+    const double hy = extent.height() / (n - 1);
+    for (int k = 0; k < kSpanDirections; ++k) {
+        const double angle = std::numbers::pi * k / kSpanDirections;
+        const int di = hx > 0.0 ? static_cast<int>(std::lround(span * std::cos(angle) / hx)) : 0;
+        const int dj = hy > 0.0 ? static_cast<int>(std::lround(span * std::sin(angle) / hy)) : 0;
+        if (di == 0 && dj == 0) continue;
+        // Only pairs about a span apart: within half a grid spacing of it.
+        const double distance = std::hypot(di * hx, dj * hy);
+        if (std::abs(distance - span) > std::max(hx, hy) / 2.0) continue;
+        if (std::none_of(offsets.begin(), offsets.end(),
+                         [&](const SpanOffset& p) { return p.di == di && p.dj == dj; }))
+            offsets.push_back({di, dj, distance});
+    }
+    return offsets;
+}
+
+double settlementFactorOf(const Problem& problem) {
+    return problem.control.unitSystem == SIAbsolute ? 1000.0 : 12.0;
+}
+
 GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,
                                          double settlementFactor) {
     GridDistortion worst;
     const int n = grid.size;
-    if (n < 2 || !(span > 0.0)) return worst;
-    const double hx = grid.extent.width() / (n - 1);
-    const double hy = grid.extent.height() / (n - 1);
-    struct Offset {
-        int di, dj;
-    };
-    std::vector<Offset> offsets;
-    for (int k = 0; k < kSpanDirections; ++k) {
-        const double angle = std::numbers::pi * k / kSpanDirections;
-        const Offset o{hx > 0.0 ? static_cast<int>(std::lround(span * std::cos(angle) / hx)) : 0,
-                       hy > 0.0 ? static_cast<int>(std::lround(span * std::sin(angle) / hy)) : 0};
-        if (o.di == 0 && o.dj == 0) continue;
-        // Only pairs about a span apart: within half a grid spacing of it.
-        if (std::abs(std::hypot(o.di * hx, o.dj * hy) - span) > std::max(hx, hy) / 2.0) continue;
-        if (std::none_of(offsets.begin(), offsets.end(),
-                         [&](const Offset& p) { return p.di == o.di && p.dj == o.dj; }))
-            offsets.push_back(o);
-    }
-    for (const Offset& o : offsets) {
-        const double distance = std::hypot(o.di * hx, o.dj * hy);
-        const double scale = 1.0 / (settlementFactor * distance);
+    for (const SpanOffset& o : spanOffsets(grid.extent, n, span)) {
+        const double scale = 1.0 / (settlementFactor * o.distance);
         for (int j = std::max(0, -o.dj); j < std::min(n, n - o.dj); ++j)
             for (int i = std::max(0, -o.di); i < std::min(n, n - o.di); ++i) {
                 const double beta =
                     std::abs(double(grid.at(i + o.di, j + o.dj)) - double(grid.at(i, j))) * scale;
-                if (beta > worst.value) worst = {i, j, i + o.di, j + o.dj, distance, beta};
+                if (beta > worst.value) worst = {i, j, i + o.di, j + o.dj, o.distance, beta};
             }
     }
     return worst;

@@ -34,6 +34,23 @@ struct GridDistortion {
 // apart are paired.
 inline constexpr int kSpanDirections = 72;
 
+// A step between grid points about one span apart, in grid indices, with
+// its length in the deck's length unit.
+struct SpanOffset {
+    int di = 0;
+    int dj = 0;
+    double distance = 0.0;
+};
+
+// The steps over which the grid's distortion is taken, in the order they are
+// tried: one per direction (of kSpanDirections over a half turn) whose
+// nearest grid step lies within half a grid spacing of the span, each once.
+std::vector<SpanOffset> spanOffsets(const PlanExtent& extent, int size, double span);
+
+// The angular distortion is the settlement per length unit times this:
+// 12 in. per FT, 1000 mm per M.
+double settlementFactorOf(const Problem& problem);
+
 // The largest angular distortion between grid points about `span` apart: for
 // each of kSpanDirections directions, every grid point is paired with the
 // grid point nearest to one span away in that direction (when that is within

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "map/AdaptiveGrid.h"
 #include "map/DiscardingStream.h"
 #include "map/GridFindings.h"
 #include "map/ProfilePage.h"
@@ -175,13 +176,17 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     ProgressLine progress(consoleStream);
     ProgressReport report;
     if (showProgress) report = [&progress](int done, int total) { progress(done, total); };
-    const SettlementGrid grid = computeSettlementGrid(*problem, withMargin(loaded, margin),
-                                                      options.gridSize, options.threads, report);
-    if (showProgress) progress.finish();
     DrawingInfo info;
     info.version = SETTLE_VERSION;
     info.date = date;
     info.span = options.span ? *options.span : defaultSpan(loaded);
+    const PlanExtent extent = withMargin(loaded, margin);
+    const SettlementGrid grid =
+        options.fullGrid
+            ? computeSettlementGrid(*problem, extent, options.gridSize, options.threads, report)
+            : computeAdaptiveSettlementGrid(*problem, extent, options.gridSize, info.span,
+                                            options.threads, report);
+    if (showProgress) progress.finish();
     if (isPageName(options.output)) {
         const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
         writeMapFile(options.output, renderProfilePage(*problem, deckRun->profile, deckResults, map,
@@ -198,7 +203,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
 
 std::string_view mapUsage() {
     return "usage: settlement-map DECK [-o MAP.svg | -o PAGE.html] [--grid N] [--margin M]\n"
-           "                      [--span L] [--threads T]\n"
+           "                      [--span L] [--threads T] [--full-grid]\n"
            "       settlement-map --help | --version\n"
            "\n"
            "Reads the input deck DECK, computes the total settlement at the deck's\n"
@@ -218,6 +223,9 @@ std::string_view mapUsage() {
            "                 unit (default: a tenth of the larger side of the plan of the\n"
            "                 loaded areas and points, rounded down to a round length)\n"
            "  --threads T    threads for the grid (default 0: all processor cores)\n"
+           "  --full-grid    compute every grid point; by default the grid is computed\n"
+           "                 finely only where contours, the largest settlement and the\n"
+           "                 distortion need it, with the same drawing\n"
            "  --help         this text\n"
            "  --version      the program's name and version\n"
            "\n"
@@ -242,6 +250,10 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
         if (arg == "--version") {
             o.version = true;
             return parsed;
+        }
+        if (arg == "--full-grid") {
+            o.fullGrid = true;
+            continue;
         }
         const bool takesValue = arg == "-o" || arg == "--grid" || arg == "--margin" ||
                                 arg == "--span" || arg == "--threads";

@@ -18,6 +18,7 @@ struct MapOptions {
     std::optional<double> margin;  // default: see defaultMargin
     std::optional<double> span;    // of the grid's distortion; default: see defaultSpan
     int threads = 0;               // 0: all processor cores
+    bool fullGrid = false;         // every grid point computed, none blended
     bool help = false;
     bool version = false;
 };

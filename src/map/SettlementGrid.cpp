@@ -241,6 +241,7 @@ SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& e
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) locations.push_back({grid.x(i), grid.y(j)});
     grid.total = computeSettlementsAt(problem, locations, threads, progress);
+    grid.computedPoints = static_cast<int>(grid.total.size());
     return grid;
 }
 

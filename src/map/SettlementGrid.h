@@ -77,6 +77,7 @@ struct SettlementGrid {
     PlanExtent extent;
     int size = 0;
     std::vector<float> total;  // total[j * size + i]
+    int computedPoints = 0;    // the grid points computed; the others are blended
 
     double x(int i) const;
     double y(int j) const;
@@ -87,6 +88,7 @@ struct SettlementGrid {
 // a grid about the origin holds each point's mirror images exactly.
 double gridCoordinate(double low, double high, int index, int size);
 
+// Every point of the grid computed.
 SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& extent, int size,
                                      int threads, const ProgressReport& progress = {});
 

@@ -199,7 +199,7 @@ Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
         low = *lo;
         high = *hi;
     }
-    f.levels = chooseContourLevels(low, high, 10);
+    f.levels = chooseContourLevels(low, high, kContourBands);
     f.peak = largestSettlement(grid);
     f.spanLength = span;
     f.span = largestDistortionOverSpan(grid, span, u.settlementFactor);

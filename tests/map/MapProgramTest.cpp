@@ -261,9 +261,12 @@ TEST(MapCommandLineTest, BadArgumentsAreRefusedWithTheReason) {
 TEST(MapCommandLineTest, OptionsAreTaken) {
     const std::vector<std::string_view> args = {"--grid", "51",       "deck.dat", "-o",
                                                 "x.svg",  "--margin", "12.5",     "--threads",
-                                                "3",      "--span",   "7.5"};
+                                                "3",      "--span",   "7.5",      "--full-grid"};
     const auto parsed = map::parseMapArguments(args);
     ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.fullGrid);
+    EXPECT_FALSE(
+        map::parseMapArguments(std::vector<std::string_view>{"deck.dat"}).options.fullGrid);
     EXPECT_EQ(parsed.options.deck, "deck.dat");
     EXPECT_EQ(parsed.options.output, "x.svg");
     EXPECT_EQ(parsed.options.gridSize, 51);

@@ -1,0 +1,28 @@
+// The settlement grid computed only where the drawing needs it: a coarse
+// grid first, then finer points only in the cells where a contour level may
+// pass, where the largest settlement may lie or a smaller one than found
+// would move the contour levels, over small loaded areas, and at the pairs
+// of points that may hold the largest distortion over the span. Everywhere else the grid's values
+// are blended from the corners of a cell whose settlement lies safely inside one band.
+//
+// What the drawing shows is then the same as from the fully computed grid:
+// every grid point lies in the band it would have, every cell a contour
+// crosses has all four corners computed, the largest settlement and the
+// largest distortion over the span are found at computed points, and the
+// contour levels are those of the full grid's range.
+#pragma once
+
+#include "input/Problem.h"
+#include "map/SettlementGrid.h"
+
+namespace settle::map {
+
+// An N x N grid over the extent as computeSettlementGrid gives it, computed
+// adaptively; `span` is the span of the grid's angular distortion (see
+// largestDistortionOverSpan). The result does not depend on the number of
+// threads. Its computedPoints tells how many grid points were computed.
+SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanExtent& extent,
+                                             int size, double span, int threads,
+                                             const ProgressReport& progress = {});
+
+}  // namespace settle::map

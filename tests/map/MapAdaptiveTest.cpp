@@ -1,0 +1,168 @@
+// The adaptively computed grid against the fully computed one: on every
+// example and test deck that makes a map, every grid point lies in the same
+// band, every cell a contour crosses holds the full grid's settlements at its
+// corners, and so the traced bands and contours, the largest settlement and
+// the distortion over the span are the full grid's; the map program draws
+// the same bytes either way, at any number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "MapRunner.h"
+#include "ProgramRunner.h"
+#include "map/AdaptiveGrid.h"
+#include "map/Contours.h"
+#include "map/GridFindings.h"
+#include "map/SettlementGrid.h"
+#include "settle/settle.h"
+
+namespace settle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The decks whose loaded areas pass their checks: the ones that make a map.
+std::vector<fs::path> mapDecks() {
+    std::vector<fs::path> out;
+    for (const fs::path& deck : testing::allDecks()) {
+        std::ostringstream echo;
+        std::ifstream in(deck, std::ios::binary);
+        if (passedAreaChecks(*readDeck(in, deck.string(), echo))) out.push_back(deck);
+    }
+    return out;
+}
+
+// Contour levels a value lies on or above: finer than its band, which
+// clamps the outer bands.
+int levelsBelow(const std::vector<double>& levels, double v) {
+    return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin());
+}
+
+bool samePoints(const std::vector<map::PlanPoint>& a, const std::vector<map::PlanPoint>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& p, auto& q) {
+               return p.x == q.x && p.y == q.y;
+           });
+}
+
+template <typename Traced>
+bool sameTracing(const Traced& a, const Traced& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k].size() != b[k].size()) return false;
+        for (std::size_t r = 0; r < a[k].size(); ++r)
+            if (!samePoints(a[k][r], b[k][r])) return false;
+    }
+    return true;
+}
+
+class AdaptiveGridOnDeck : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(AdaptiveGridOnDeck, DrawsTheFullGridsBandsContoursAndFindings) {
+    const auto problem = testing::readMapProblem(testing::readFile(GetParam()));
+    const map::PlanExtent loaded = map::planExtent(*problem);
+    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const double span = map::defaultSpan(loaded);
+    const double factor = map::settlementFactorOf(*problem);
+    for (int n : {201, 401}) {
+        SCOPED_TRACE(testing::deckName(GetParam()) + " at " + std::to_string(n));
+        const map::SettlementGrid full = map::computeSettlementGrid(*problem, extent, n, 0);
+        const map::SettlementGrid fine =
+            map::computeAdaptiveSettlementGrid(*problem, extent, n, span, 0);
+        ASSERT_EQ(fine.total.size(), full.total.size());
+        ASSERT_EQ(full.computedPoints, n * n);
+        EXPECT_GT(fine.computedPoints, 0);
+        EXPECT_LE(fine.computedPoints, n * n);
+
+        // The drawing's levels come from the grid's range.
+        const auto [fullLow, fullHigh] = std::minmax_element(full.total.begin(), full.total.end());
+        const auto [low, high] = std::minmax_element(fine.total.begin(), fine.total.end());
+        EXPECT_EQ(*high, *fullHigh);
+        const std::vector<double> levels = map::chooseContourLevels(*fullLow, *fullHigh).levels;
+        EXPECT_EQ(map::chooseContourLevels(*low, *high).levels, levels);
+
+        int otherBand = 0, otherCorner = 0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                if (levelsBelow(levels, fine.at(i, j)) != levelsBelow(levels, full.at(i, j)))
+                    ++otherBand;
+                if (i + 1 == n || j + 1 == n) continue;
+                const int b = levelsBelow(levels, full.at(i, j));
+                const bool crossed = levelsBelow(levels, full.at(i + 1, j)) != b ||
+                                     levelsBelow(levels, full.at(i, j + 1)) != b ||
+                                     levelsBelow(levels, full.at(i + 1, j + 1)) != b;
+                if (crossed)
+                    for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
+                        if (fine.at(ci, cj) != full.at(ci, cj)) ++otherCorner;
+            }
+        EXPECT_EQ(otherBand, 0) << "grid points in another band";
+        EXPECT_EQ(otherCorner, 0) << "corners of crossed cells not computed";
+        EXPECT_TRUE(sameTracing(map::bandRings(fine, levels), map::bandRings(full, levels)));
+        EXPECT_TRUE(sameTracing(map::contourLines(fine, levels), map::contourLines(full, levels)));
+
+        const map::GridPeak peak = map::largestSettlement(fine);
+        const map::GridPeak fullPeak = map::largestSettlement(full);
+        EXPECT_EQ(peak.i, fullPeak.i);
+        EXPECT_EQ(peak.j, fullPeak.j);
+        EXPECT_EQ(peak.value, fullPeak.value);
+        const map::GridDistortion d = map::largestDistortionOverSpan(fine, span, factor);
+        const map::GridDistortion fullD = map::largestDistortionOverSpan(full, span, factor);
+        EXPECT_EQ(d.value, fullD.value);
+        EXPECT_EQ(std::vector({d.i1, d.j1, d.i2, d.j2}),
+                  std::vector({fullD.i1, fullD.j1, fullD.i2, fullD.j2}));
+
+        std::cout << "[ adaptive ] " << testing::deckName(GetParam()) << " at " << n << ": "
+                  << fine.computedPoints << " of " << n * n << " points computed ("
+                  << 100.0 * fine.computedPoints / (n * n) << " %)\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMapDeck, AdaptiveGridOnDeck, ::testing::ValuesIn(mapDecks()),
+                         [](const auto& info) { return testing::deckName(info.param); });
+
+TEST(AdaptiveGridTest, SameGridAtAnyNumberOfThreads) {
+    const auto problem = testing::readMapProblem(
+        testing::readFile(fs::path(SETTLE_DECKS_DIR) / "thirty-areas" / "deck.dat"));
+    const map::PlanExtent loaded = map::planExtent(*problem);
+    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const map::SettlementGrid one =
+        map::computeAdaptiveSettlementGrid(*problem, extent, 161, map::defaultSpan(loaded), 1);
+    ASSERT_LT(one.computedPoints, 161 * 161);  // some points blended, or this shows nothing
+    for (int threads : {2, 5, 0}) {
+        int lastDone = -1, lastTotal = 0;
+        const map::SettlementGrid many = map::computeAdaptiveSettlementGrid(
+            *problem, extent, 161, map::defaultSpan(loaded), threads, [&](int done, int total) {
+                EXPECT_GE(done, lastDone);
+                lastDone = done;
+                lastTotal = total;
+            });
+        EXPECT_EQ(many.total, one.total) << threads << " threads";
+        EXPECT_EQ(many.computedPoints, one.computedPoints) << threads << " threads";
+        EXPECT_EQ(lastDone, 161 * 161);
+        EXPECT_EQ(lastTotal, 161 * 161);
+    }
+}
+
+// The whole drawing, from the program: the same bytes with and without
+// --full-grid, the page of profiles included.
+TEST(AdaptiveGridTest, ProgramDrawsTheSameFileAsWithTheFullGrid) {
+    testing::ProgramRun r;
+    r.write("deck.dat",
+            testing::readFile(fs::path(SETTLE_EXAMPLES_DIR) / "mat-on-layered-clay.dat"));
+    for (const char* name : {"map.svg", "page.html"}) {
+        const std::string out = std::string(" --grid 251 -o ") + name;
+        ASSERT_EQ(testing::runMapProgram(r, "deck.dat --threads 3 --full-grid" + out,
+                                         "SOURCE_DATE_EPOCH=0"),
+                  0);
+        const std::string full = r.read(name);
+        ASSERT_EQ(testing::runMapProgram(r, "deck.dat --threads 2" + out, "SOURCE_DATE_EPOCH=0"),
+                  0);
+        EXPECT_TRUE(r.read(name) == full) << name << " differs from the full grid's";
+    }
+}
+
+}  // namespace
+}  // namespace settle
