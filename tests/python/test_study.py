@@ -122,7 +122,7 @@ def test_factors_follow_their_distributions_and_ignore_batches():
     assert not np.array_equal(other_seed, f[:1000])
 
 
-@pytest.mark.parametrize("spec,message", [
+@pytest.mark.parametrize("variation,message", [
     ("load:NONE=normal(1,0.1)", "neither an area ID nor an area number"),
     ("compressibility:7=normal(1,0.1)", "no compressibility 7"),
     ("unit-weight:1=triangular(1,2)", "not normal, lognormal or uniform"),
@@ -131,9 +131,9 @@ def test_factors_follow_their_distributions_and_ignore_batches():
     ("load:PAD=uniform(2,1)", "upper bound"),
     ("load:PAD=normal(1,2)", "not positive"),
 ])
-def test_bad_variation_stops_the_study(spec, message):
+def test_bad_variation_stops_the_study(variation, message):
     with pytest.raises(StudyError, match=message):
-        run_study(linear_pad(), [parse_variation(spec)], 200, workers=1)
+        run_study(linear_pad(), [parse_variation(variation)], 200, workers=1)
 
 
 def test_command_line_writes_the_statistics_and_the_statement(tmp_path, python_env):
