@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using settle::testing::allDecks;
+using settle::testing::classTexts;
 using settle::testing::deckName;
 using settle::testing::ProgramRun;
 using settle::testing::readFile;
@@ -28,17 +29,6 @@ std::size_t count(const std::string& text, const std::string& s) {
     std::size_t n = 0;
     for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) ++n;
     return n;
-}
-
-// The contents of every element carrying `class="NAME"`, in order.
-std::vector<std::string> classTexts(const std::string& text, const std::string& name) {
-    std::vector<std::string> out;
-    const std::string key = "class=\"" + name + "\"";
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const std::size_t begin = text.find('>', at) + 1;
-        out.push_back(text.substr(begin, text.find('<', begin) - begin));
-    }
-    return out;
 }
 
 TEST(MapDrawingTest, PlanScaleIsTheRoundRatioThatFits) {

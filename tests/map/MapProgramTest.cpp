@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using settle::testing::allDecks;
 using settle::testing::attributeValues;
 using settle::testing::chromiumCommand;
+using settle::testing::classTexts;
 using settle::testing::deckName;
 using settle::testing::findChromium;
 using settle::testing::ProgramRun;
@@ -59,17 +60,6 @@ std::vector<std::string> resultsFileTotals(const std::string& results) {
             totals.push_back(w.size() == 3 ? w[2] : "?");
         }
     return totals;
-}
-
-// The contents of every element carrying `class="NAME"`, in order.
-std::vector<std::string> classTexts(const std::string& text, const std::string& name) {
-    std::vector<std::string> out;
-    const std::string key = "class=\"" + name + "\"";
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const std::size_t begin = text.find('>', at) + 1;
-        out.push_back(text.substr(begin, text.find('<', begin) - begin));
-    }
-    return out;
 }
 
 // The label of each settlement point marker that has one, "NUMBER: TOTAL",

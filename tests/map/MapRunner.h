@@ -52,6 +52,17 @@ inline std::vector<std::string> attributeValues(const std::string& text, const s
     return out;
 }
 
+// The contents of every element carrying `class="NAME"`, in order.
+inline std::vector<std::string> classTexts(const std::string& text, const std::string& name) {
+    std::vector<std::string> out;
+    const std::string key = "class=\"" + name + "\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t begin = text.find('>', at) + 1;
+        out.push_back(text.substr(begin, text.find('<', begin) - begin));
+    }
+    return out;
+}
+
 // A deck's problem as the map program reads it, spread areas included.
 inline std::unique_ptr<Problem> readMapProblem(const std::string& text) {
     std::istringstream in(text);
