@@ -9,7 +9,10 @@
 #
 #   bench/race-all-circles.sh [RUNS] [PROGRAM_B]
 #
-# RUNS defaults to 15. PROGRAM_B defaults to the yardstick, built from
+# RUNS defaults to 15. DECK (default bench/decks/all-circles/deck.dat) may name
+# bench/decks/all-circles-irregular/deck.dat, the same deck with its points off
+# the grid, where no two circle-point pairs share a radius and a distance, so
+# no circle values are reused. PROGRAM_B defaults to the yardstick, built from
 # $YARDSTICK (default ../shared/yardsticks/straightforward-circle.cpp beside
 # the project) with the flags its comment gives. The program is built in
 # Release in $BUILD (default build-release).
@@ -19,6 +22,7 @@ runs="${1:-15}"
 build="${BUILD:-$top/build-release}"
 yardstick="${YARDSTICK:-$top/../shared/yardsticks/straightforward-circle.cpp}"
 cxx="${CXX:-g++}"
+deck="${DECK:-$top/bench/decks/all-circles/deck.dat}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j6 --target foundation-settlement >/dev/null
@@ -33,6 +37,6 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$top/bench/decks/all-circles/deck.dat" "$work/deck.dat"
+cp "$deck" "$work/deck.dat"
 printf 'deck.dat\nreport.txt\nresults.dat\nlog.txt\n' > "$work/names.dat"
 "$build/settle-race" "$runs" "$work" "$build/foundation-settlement" "$(realpath "$other")"

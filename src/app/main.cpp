@@ -1,6 +1,7 @@
 // The foundation settlement program. It takes no arguments for a run: the
 // files are named in names.dat in the working directory.
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string_view>
 
@@ -58,5 +59,10 @@ int main(int argc, char** argv) {
                   << kHelp.substr(0, kHelp.find("\n\n") + 1);
         return kUsageStatus;
     }
+    // The console is written a block at a time, not a record at a time; the
+    // run passes it on at the end of each step.
+    static char consoleBuffer[1 << 16];
+    std::setvbuf(stderr, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+    std::cerr.unsetf(std::ios::unitbuf);
     return settle::runProgram(std::cerr);
 }

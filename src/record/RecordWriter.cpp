@@ -95,6 +95,11 @@ void RecordWriter::writeRecord(std::string_view record) {
     if (!*out_) throw Failure(FailureKind::Write, unit_, fileName_);
 }
 
+void RecordWriter::flush() {
+    out_->flush();
+    if (!*out_) throw Failure(FailureKind::Write, unit_, fileName_);
+}
+
 void RecordWriter::appendField(const LayoutElement& e, const Value& v) {
     switch (e.kind) {
         case ElementKind::Integer:

@@ -43,6 +43,10 @@ class RecordWriter {
     // One record exactly as given.
     void writeRecord(std::string_view record);
 
+    // Passes the records written so far on to the file; a failed write is
+    // fatal.
+    void flush();
+
     int unit() const { return unit_; }
     const std::string& fileName() const { return fileName_; }
 

@@ -54,13 +54,18 @@ void runProblem(Run& run, RunStreams& files) {
     console.write(R"(10X, "EXECUTION IN PROGRESS", /)"_layout, {});
     if (!readProblem(run, deck, console)) {
         writeAreaErrorListing(report, run.problem);
+        console.flush();
         return;
     }
+    // The progress line and the echo are on the console before the
+    // computation starts.
+    console.flush();
     // Every value is computed before the first table is written, so that a
     // value that cannot be computed stops the run with no half-written table.
     computeResults(run, log);
     writeRunWarnings(console, run.problem, run.profile, run.settlement);
     writeReport(run, report, results);
+    console.flush();
 }
 
 int runProblemReporting(Run& run, RunStreams& files) {

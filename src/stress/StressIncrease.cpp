@@ -1,8 +1,11 @@
 #include "stress/StressIncrease.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +33,59 @@ constexpr double kSnap = storedConstant(0.00001f);
     throw Failure(FailureKind::Computation, message);
 }
 
+// A circle's influences depend only on its radius, the plan distance from its
+// centre and the depths below it, which its level fixes: the load is
+// symmetric about the centre. Points at one distance from one circle, or from
+// circles of one size at one level, so have the same values, and every pair
+// after the first takes them from here. Keyed by the bits of the three.
+class CircleValues {
+  public:
+    using Row = std::array<float, kMaxSamples>;
+
+    // The values stored for the key, or null.
+    const Row* find(float radius, float distance, float elevation) const {
+        const Key key = keyOf(radius, distance, elevation);
+        for (std::size_t s = slotOf(key);; s = (s + 1) % kSlots) {
+            if (slot_[s] == 0) return nullptr;
+            if (keys_[slot_[s] - 1] == key) return &rows_[slot_[s] - 1];
+        }
+    }
+
+    // A row for a key not stored yet, to be filled by the caller.
+    Row& add(float radius, float distance, float elevation) {
+        const Key key = keyOf(radius, distance, elevation);
+        std::size_t s = slotOf(key);
+        while (slot_[s] != 0) s = (s + 1) % kSlots;
+        keys_[count_] = key;
+        slot_[s] = static_cast<std::int16_t>(++count_);
+        return rows_[count_ - 1];
+    }
+
+  private:
+    using Key = std::array<std::uint32_t, 3>;
+    static constexpr std::size_t kPairs = std::size_t{kMaxAreas} * kMaxPoints;
+    // A power of two at least twice the pairs, so that the table stays sparse.
+    static constexpr std::size_t kSlots = 4096;
+    static_assert(kSlots >= 2 * kPairs && kPairs < 32767);
+
+    static Key keyOf(float radius, float distance, float elevation) {
+        return {std::bit_cast<std::uint32_t>(radius), std::bit_cast<std::uint32_t>(distance),
+                std::bit_cast<std::uint32_t>(elevation)};
+    }
+    static std::size_t slotOf(const Key& key) {
+        std::uint64_t h = key[0];
+        h = h * 0x9E3779B97F4A7C15u ^ key[1];
+        h = h * 0x9E3779B97F4A7C15u ^ key[2];
+        h *= 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(h >> 52) % kSlots;
+    }
+
+    std::array<std::int16_t, kSlots> slot_{};  // 1 + the pair's index; 0 is free
+    int count_ = 0;
+    std::array<Key, kPairs> keys_;
+    std::array<Row, kPairs> rows_;
+};
+
 class AreaLoop {
   public:
     AreaLoop(const Problem& problem, std::span<const float> sampleDepth,
@@ -45,6 +101,8 @@ class AreaLoop {
     std::span<const float> sampleDepth_;
     StressIncreases& stress_;
     RecordWriter& log_;
+    // Made with the first circle; only the slots are set then.
+    std::unique_ptr<CircleValues> circleValues_;
 
     int pointCount() const { return problem_.control.pointCount; }
     float circleRadius(int i) const { return toStored(problem_.areas[i].xLength * 0.5); }
@@ -103,25 +161,33 @@ float AreaLoop::circleDepth(int i, int k) const {
     return std::abs(static_cast<double>(z)) < kSnap ? 0.0f : z;  // at the circle's level
 }
 
-// The depths of one circle and point taken together.
+// The depths of one circle and point taken together; a pair whose radius,
+// distance and level came before takes the values computed then.
 void AreaLoop::circle(int i) {
     const float radius = circleRadius(i);
+    const float elevation = problem_.areas[i].elevation;
     std::array<float, kMaxSamples> depth;
     std::array<int, kMaxSamples> sample;
-    std::array<float, kMaxSamples> value;
+    std::size_t n = 0;
+    for (int k = 0; k < sampleCount(); ++k) {
+        const float z = circleDepth(i, k);
+        if (z < 0.0f) continue;
+        depth[n] = z;
+        sample[n++] = k;
+    }
+    if (!circleValues_) circleValues_.reset(new CircleValues);
     for (int p = 0; p < pointCount(); ++p) {
         logPair(i, p);
         if (radius < 0.0f) failAt(problem_, i, p, "a circle of negative diameter");
         const float r = circleDistance(i, p);
-        std::size_t n = 0;
-        for (int k = 0; k < sampleCount(); ++k) {
-            const float z = circleDepth(i, k);
-            if (z < 0.0f) continue;
-            depth[n] = z;
-            sample[n++] = k;
+        const CircleValues::Row* known = circleValues_->find(radius, r, elevation);
+        if (known == nullptr) {
+            CircleValues::Row& row = circleValues_->add(radius, r, elevation);
+            circleInfluences(radius, r, std::span<const float>(depth.data(), n),
+                             std::span<float>(row.data(), n));
+            known = &row;
         }
-        circleInfluences(radius, r, std::span<const float>(depth.data(), n),
-                         std::span<float>(value.data(), n));
+        const CircleValues::Row& value = *known;
         for (std::size_t j = 0; j < n; ++j) {
             if (!std::isfinite(value[j]))
                 failAt(problem_, i, p, "a circle influence value that is not finite", sample[j]);

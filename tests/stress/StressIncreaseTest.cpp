@@ -314,5 +314,32 @@ TEST(StressIncreaseTest, CirclesGiveTheReferenceBits) {
                 << p << " " << k;
 }
 
+TEST(StressIncreaseTest, CirclesOfOneSizeAndLevelRepeatTheirValuesAtOneDistance) {
+    // Points 5 from the centres of two equal circles at one level, which take
+    // one pair's values; beside them a circle of the same size and centre at
+    // a lower level between two samples, circles of another size at the same
+    // distances, points on the axis and the rim: all against the
+    // straightforward evaluation.
+    std::vector<float> depths;
+    for (int k = 0; k < 11; ++k) depths.push_back(0.75f * static_cast<float>(k));
+    StressRun fast(depths,
+                   {pointAt(3, 4), pointAt(5, 0), pointAt(-5, 0), pointAt(0, 5), pointAt(13, 4),
+                    pointAt(15, 0), pointAt(0, 0), pointAt(2, 0), pointAt(-4, -3), pointAt(7, 1)});
+    fast.add(circle(0, 0, 4, 1.5f));
+    fast.add(circle(10, 0, 4, 2.0f));
+    fast.add(circle(0, 0, 4, 1.0f, 1.0f));
+    fast.add(circle(0, 0, 6, 0.7f));
+    fast.add(circle(10, 0, 6, 1.1f, 1.0f));
+    fast.add(circle(10, 0, 4, -0.5f, 1.0f));
+    fast.run();
+    StressIncreases slow{};
+    reference::circleStressIncreases(fast.problem, fast.sampleDepth, slow);
+    for (int p = 0; p < fast.problem.control.pointCount; ++p)
+        for (std::size_t k = 0; k < depths.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.stress[p][k]),
+                      std::bit_cast<std::uint32_t>(slow[p][k]))
+                << "point " << p + 1 << ", sample " << k + 1;
+}
+
 }  // namespace
 }  // namespace settle
