@@ -50,6 +50,8 @@ std::string_view version();
 // on its console. The name is the one diagnostics give. When loaded areas fail
 // their checks the run holds their lists and passedAreaChecks is false.
 std::unique_ptr<Run> readDeck(std::istream& deck, const std::string& deckName, std::ostream& echo);
+// From a file: one that does not exist is "file not found" (29), a directory
+// or a file that cannot be opened an open failure (30).
 std::unique_ptr<Run> readDeck(const std::filesystem::path& deck, std::ostream& echo);
 
 bool passedAreaChecks(const Run& run);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "record/Failure.h"
+#include "record/FileIdentity.h"
 #include "run/Run.h"
 
 namespace settle {
@@ -35,19 +36,6 @@ std::string unitTitle(int unit) {
 [[noreturn]] void sameFileAs(int unit, const std::string& name, int otherUnit) {
     throw Failure(FailureKind::Open, unit, name)
         .because("the same file as " + unitTitle(otherUnit));
-}
-
-void openDeck(std::ifstream& in, const std::string& name) {
-    if (name.empty()) throw Failure(FailureKind::Open, kDeckUnit, name).because("no name");
-    std::error_code ec;
-    const auto status = std::filesystem::status(name, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        throw Failure(FailureKind::NotFound, kDeckUnit, name);
-    if (status.type() == std::filesystem::file_type::directory)
-        throw Failure(FailureKind::Open, kDeckUnit, name).because("a directory");
-    errno = 0;
-    in.open(name, std::ios::binary);
-    if (!in.is_open()) throw Failure(openFailureKind(errno), kDeckUnit, name);
 }
 
 void openOutput(std::ofstream& out, int unit, const std::string& name) {
@@ -130,7 +118,7 @@ void openRunFiles(const FileNames& names, RunFiles& files, std::array<bool, 3>& 
         for (std::size_t j = 0; j < k; ++j)
             if (sameFile(seen[k], seen[j])) sameFileAs(unit, *name, outputs[j].unit);
     }
-    openDeck(files.deck, names.deck);
+    openInputFile(files.deck, kDeckUnit, names.deck);
     openOutput(files.report, kReportUnit, names.report);
     openOutput(files.results, kResultsUnit, names.results);
     openOutput(files.log, kLogUnit, names.log);

@@ -22,6 +22,10 @@ constexpr double kSafety = 2.0;
 // jumps: looking for them, a cell reckons with this many times its departure.
 constexpr double kFindingsMargin = 4.0;
 
+// The pairs over the span whose blended settlements come within this
+// fraction of the largest distortion between computed points are computed.
+constexpr double kNearLargest = 0.01;
+
 // A cell at most this many spacings wide each way, its corners in different
 // bands but no level near the highest or lowest corner, is not split: the
 // contour through it is followed cell by cell (see wantContourCells), from
@@ -318,6 +322,12 @@ class Refinement {
     // its corners' settlements: those are computed. Run until nothing more
     // is wanted, this follows a contour from where the blend of a cell puts
     // it to where the computed points have it.
+    //
+    // Beside a crossed cell whose corners are computed, a blended point
+    // nearer a crossing level than the corners are apart is computed too:
+    // the settlement steps at the edges of the spread rectangles of spread
+    // areas, a step no curvature foretells, and a point just past such a
+    // step can lie across the level from the blend of its cell.
     bool wantContourCells() {
         std::vector<int> band(state_.size());
         for (std::size_t k = 0; k < state_.size(); ++k) band[k] = bandClass(grid_.total[k]);
@@ -331,8 +341,35 @@ class Refinement {
                 want(i + 1, j);
                 want(i, j + 1);
                 want(i + 1, j + 1);
+                if (computed(i, j) && computed(i + 1, j) && computed(i, j + 1) &&
+                    computed(i + 1, j + 1))
+                    wantBesideCrossedCell(i, j);
             }
         return !wanted_.empty();
+    }
+
+    // The blended points around the crossed cell at (i, j) that lie nearer a
+    // level crossing it than the spread of its corners.
+    void wantBesideCrossedCell(int i, int j) {
+        const double corners[4] = {value(i, j), value(i + 1, j), value(i, j + 1),
+                                   value(i + 1, j + 1)};
+        const double lo = std::min({corners[0], corners[1], corners[2], corners[3]});
+        const double hi = std::max({corners[0], corners[1], corners[2], corners[3]});
+        const double reach = (hi - lo) / 2.0;
+        const auto first = std::upper_bound(levels_.begin(), levels_.end(), lo);
+        const auto last = std::upper_bound(levels_.begin(), levels_.end(), hi);
+        const int ring[8][2] = {{i - 1, j}, {i - 1, j + 1}, {i + 2, j}, {i + 2, j + 1},
+                                {i, j - 1}, {i + 1, j - 1}, {i, j + 2}, {i + 1, j + 2}};
+        for (const auto& [a, b] : ring) {
+            if (a < 0 || b < 0 || a >= n_ || b >= n_) continue;
+            if (state_[index(a, b)] != Open) continue;
+            const double v = value(a, b);
+            for (auto level = first; level != last; ++level)
+                if (std::abs(v - *level) < reach) {
+                    want(a, b);
+                    break;
+                }
+        }
     }
 
     // The largest distortion over the span must come from two computed
@@ -347,27 +384,50 @@ class Refinement {
                        ? 0.0
                        : kFindingsMargin * settled_[static_cast<std::size_t>(owner_[k])].error;
         };
+        // The largest between computed points, from the computed points.
         double best = 0.0;
-        for (const SpanOffset& o : offsets) {
-            const double scale = 1.0 / (factor * o.distance);
-            for (int j = std::max(0, -o.dj); j < std::min(n_, n_ - o.dj); ++j)
-                for (int i = std::max(0, -o.di); i < std::min(n_, n_ - o.di); ++i)
-                    if (computed(i, j) && computed(i + o.di, j + o.dj))
-                        best = std::max(best,
-                                        std::abs(value(i + o.di, j + o.dj) - value(i, j)) * scale);
+        for (std::size_t p = 0; p < state_.size(); ++p) {
+            if (state_[p] != Computed) continue;
+            const int i = static_cast<int>(p % static_cast<std::size_t>(n_));
+            const int j = static_cast<int>(p / static_cast<std::size_t>(n_));
+            for (const SpanOffset& o : offsets) {
+                const int a = i + o.di, b = j + o.dj;
+                if (a < 0 || b < 0 || a >= n_ || b >= n_ || !computed(a, b)) continue;
+                const double scale = 1.0 / (factor * o.distance);
+                best = std::max(best, std::abs(value(a, b) - value(i, j)) * scale);
+            }
         }
+        double largestDoubt = 0.0;
+        for (const Cell& c : settled_)
+            largestDoubt = std::max(largestDoubt, kFindingsMargin * c.error);
         std::vector<std::uint8_t> reopen(settled_.size(), 0);
         bool any = false;
         for (const SpanOffset& o : offsets) {
             const double scale = 1.0 / (factor * o.distance);
+            // No pair whose settlements differ by less is near the largest or
+            // can reach it with the doubts of its points.
+            const double below =
+                std::min(best * (1.0 - kNearLargest) / scale, best / scale - 2.0 * largestDoubt);
             for (int j = std::max(0, -o.dj); j < std::min(n_, n_ - o.dj); ++j)
                 for (int i = std::max(0, -o.di); i < std::min(n_, n_ - o.di); ++i) {
                     const std::size_t p = index(i, j), q = index(i + o.di, j + o.dj);
+                    const double blended =
+                        std::abs(double(grid_.total[q]) - double(grid_.total[p]));
+                    if (blended < below * (1.0 - 1e-9)) continue;
                     if (owner_[p] < 0 && owner_[q] < 0) continue;
-                    const double reach =
-                        (std::abs(double(grid_.total[q]) - double(grid_.total[p])) + doubt(p) +
-                         doubt(q)) *
-                        scale;
+                    // A blended pair this near the largest is computed point
+                    // by point: the steps of spread areas and the sharp bends
+                    // at the edges of loaded areas can put its settlements
+                    // further from the blend than the cells foretell.
+                    if (blended * scale >= best * (1.0 - kNearLargest)) {
+                        for (std::size_t k : {p, q})
+                            if (owner_[k] >= 0)
+                                want(static_cast<int>(k % static_cast<std::size_t>(n_)),
+                                     static_cast<int>(k / static_cast<std::size_t>(n_)));
+                        any = true;
+                        continue;
+                    }
+                    const double reach = (blended + doubt(p) + doubt(q)) * scale;
                     if (reach < best) continue;
                     for (std::size_t k : {p, q})
                         if (owner_[k] >= 0) reopen[static_cast<std::size_t>(owner_[k])] = 1;

@@ -21,6 +21,7 @@
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
 #include "record/Failure.h"
+#include "record/FileIdentity.h"
 #include "record/RecordWriter.h"
 #include "report/AreaErrorListing.h"
 #include "settle/settle.h"
@@ -34,12 +35,6 @@ bool parseNumber(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
-}
-
-void openDeck(std::ifstream& in, const std::string& name) {
-    errno = 0;
-    in.open(name, std::ios::binary);
-    if (!in.is_open()) throw Failure(openFailureKind(errno), kDeckUnit, name);
 }
 
 Failure mapFileFailure(FailureKind kind, const std::string& name, std::string_view reason = {}) {
@@ -154,7 +149,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     if (sameFile(options.output, options.deck))
         throw mapFileFailure(FailureKind::Open, options.output, "the input deck, unit 5");
     std::ifstream deckFile;
-    openDeck(deckFile, options.deck);
+    openInputFile(deckFile, kDeckUnit, options.deck);
     // The echo of the deck's records is the main program's; the map keeps
     // its console for diagnostics.
     DiscardingStream echoStream;

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "record/Failure.h"
 
 namespace settle {
 
@@ -26,6 +29,19 @@ FileIdentity identifyFile(const std::string& name) {
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
     if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
     return a.path == b.path;
+}
+
+void openInputFile(std::ifstream& in, int unit, const std::string& name) {
+    if (name.empty()) throw Failure(FailureKind::Open, unit, name).because("no name");
+    std::error_code ec;
+    const auto status = std::filesystem::status(name, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw Failure(FailureKind::NotFound, unit, name);
+    if (status.type() == std::filesystem::file_type::directory)
+        throw Failure(FailureKind::Open, unit, name).because("a directory");
+    errno = 0;
+    in.open(name, std::ios::binary);
+    if (!in.is_open()) throw Failure(openFailureKind(errno), unit, name);
 }
 
 }  // namespace settle

@@ -3,6 +3,7 @@
 // absolute normalised path of one that does not (yet).
 #pragma once
 
+#include <fstream>
 #include <string>
 
 namespace settle {
@@ -19,5 +20,10 @@ FileIdentity identifyFile(const std::string& name);
 // Two names of one file: the same inode (hard and symbolic links, "./x"
 // against "x"), or the same path for files that do not exist.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+// Opens a file to be read on the unit: one that does not exist is "file not
+// found" (it is never created), a directory or a file that cannot be opened
+// is an open failure.
+void openInputFile(std::ifstream& in, int unit, const std::string& name);
 
 }  // namespace settle

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "input/AreaChecks.h"
+#include "record/FileIdentity.h"
 #include "report/AreaErrorListing.h"
 
 #ifndef SETTLE_VERSION
@@ -26,9 +27,8 @@ std::unique_ptr<Run> readDeck(std::istream& deck, const std::string& deckName, s
 }
 
 std::unique_ptr<Run> readDeck(const std::filesystem::path& deck, std::ostream& echo) {
-    errno = 0;
-    std::ifstream in(deck, std::ios::binary);
-    if (!in.is_open()) throw Failure(openFailureKind(errno), kDeckUnit, deck.string());
+    std::ifstream in;
+    openInputFile(in, kDeckUnit, deck.string());
     return readDeck(in, deck.string(), echo);
 }
 

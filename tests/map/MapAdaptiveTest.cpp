@@ -164,5 +164,51 @@ TEST(AdaptiveGridTest, ProgramDrawsTheSameFileAsWithTheFullGrid) {
     }
 }
 
+// At 1001 on the full-capacity deck, the point (394, 521) lies 0.008 in. above
+// a level, a step of a spread area away from the crossed cells beside it,
+// with every neighbour below the level: a single-point island, found by
+// evaluating the whole grid. Blended, it fell below the level. A window
+// around it, evaluated point by point, against the adaptive grid. Too slow
+// under the sanitizers, which the plain build covers.
+TEST(AdaptiveGridTest, FindsAPointPastASpreadStepAt1001) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a grid of a million points under the sanitizers";
+#endif
+    const auto problem = testing::readMapProblem(
+        testing::readFile(fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat"));
+    const map::PlanExtent loaded = map::planExtent(*problem);
+    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    constexpr int n = 1001;
+    const map::SettlementGrid fine =
+        map::computeAdaptiveSettlementGrid(*problem, extent, n, map::defaultSpan(loaded), 0);
+    const auto [low, high] = std::minmax_element(fine.total.begin(), fine.total.end());
+    const std::vector<double> levels = map::chooseContourLevels(*low, *high).levels;
+
+    constexpr int i0 = 384, i1 = 404, j0 = 511, j1 = 531;
+    std::vector<map::PlanPoint> window;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) window.push_back({fine.x(i), fine.y(j)});
+    const std::vector<float> full = map::computeSettlementsAt(*problem, window, 0);
+    auto at = [&](int i, int j) {
+        return full[static_cast<std::size_t>((j - j0) * (i1 - i0 + 1) + i - i0)];
+    };
+    ASSERT_NE(std::find(levels.begin(), levels.end(), 5.0), levels.end());
+    ASSERT_GT(at(394, 521), 5.0f);  // the island, above the level 5.0
+    ASSERT_LT(at(394, 520), 5.0f);
+    ASSERT_LT(at(394, 522), 5.0f);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            EXPECT_EQ(levelsBelow(levels, fine.at(i, j)), levelsBelow(levels, at(i, j)))
+                << "point (" << i << ", " << j << ")";
+            if (i == i1 || j == j1) continue;
+            const int b = levelsBelow(levels, at(i, j));
+            if (levelsBelow(levels, at(i + 1, j)) != b || levelsBelow(levels, at(i, j + 1)) != b ||
+                levelsBelow(levels, at(i + 1, j + 1)) != b) {
+                for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
+                    EXPECT_EQ(fine.at(ci, cj), at(ci, cj)) << "corner (" << ci << ", " << cj << ")";
+            }
+        }
+}
+
 }  // namespace
 }  // namespace settle

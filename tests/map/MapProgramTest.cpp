@@ -281,9 +281,10 @@ TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
     EXPECT_EQ(r.read("map-out.txt"), "settlement-map " SETTLE_VERSION "\n");
     EXPECT_EQ(r.read("map-console.txt"), "");
 
-    // Unlike the main program, the map creates no empty deck for a missing one.
+    // As in the main program, a missing deck is not found and not created.
     EXPECT_EQ(runMapProgram(r, "missing.dat"), 1);
-    EXPECT_EQ(r.read("map-console.txt"), "severe (30): open failure, unit 5, file missing.dat\r\n");
+    EXPECT_EQ(r.read("map-console.txt"),
+              "severe (29): file not found, unit 5, file missing.dat\r\n");
     EXPECT_FALSE(r.exists("missing.dat"));
 }
 

@@ -145,7 +145,7 @@ def test_deck_error_names_line_and_record():
         "conversion", 64, 5, 4, "counts", '"x"', "mine.dat")
     with pytest.raises(settle.DeckError) as raised:
         settle.read_deck("/no/such/deck.dat")
-    assert raised.value.diagnostic == "severe (30): open failure, unit 5, file /no/such/deck.dat"
+    assert raised.value.diagnostic == "severe (29): file not found, unit 5, file /no/such/deck.dat"
 
 
 def test_failed_area_checks_list_the_offending_areas():

@@ -77,7 +77,7 @@ TEST(LibraryTest, FailuresCarryKindFileAndDeckLine) {
         readDeck(fs::path("/no/such/deck.dat"), echo);
         FAIL() << "a missing deck must not be read";
     } catch (const Error& e) {
-        EXPECT_EQ(e.diagnostic(), "severe (30): open failure, unit 5, file /no/such/deck.dat");
+        EXPECT_EQ(e.diagnostic(), "severe (29): file not found, unit 5, file /no/such/deck.dat");
     }
 }
 
