@@ -233,5 +233,23 @@ INSTANTIATE_TEST_SUITE_P(Guide, DocDeckTest, ::testing::ValuesIn(docDecks()), []
 });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DocDeckTest);
 
+// The README's excerpt of the tank example's report, from a run of the example.
+TEST(ReadmeTest, TankReportExcerptIsTheExamplesReport) {
+    const std::string readme = readFile(fs::path(SETTLE_EXAMPLES_DIR).parent_path() / "README.md");
+    const std::size_t said = readme.find("The end of the tank's report");
+    ASSERT_NE(said, std::string::npos);
+    const std::size_t open = readme.find("```\n", said);
+    ASSERT_NE(open, std::string::npos);
+    const std::size_t close = readme.find("\n```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    const std::string excerpt = readme.substr(open + 4, close + 1 - (open + 4));
+    ASSERT_NE(excerpt.find("TOTAL(mm)"), std::string::npos);
+    ProgramRun r;
+    r.writeNames();
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat"));
+    ASSERT_EQ(r.run(), 0) << r.console();
+    EXPECT_TRUE(containsLines(r.read("report.txt"), excerpt)) << excerpt;
+}
+
 }  // namespace
 }  // namespace settle
