@@ -108,6 +108,8 @@ class Refinement {
         return static_cast<std::size_t>(j) * static_cast<std::size_t>(n_) +
                static_cast<std::size_t>(i);
     }
+    int column(std::size_t k) const { return static_cast<int>(k % static_cast<std::size_t>(n_)); }
+    int row(std::size_t k) const { return static_cast<int>(k / static_cast<std::size_t>(n_)); }
     double value(int i, int j) const { return grid_.total[index(i, j)]; }
     bool computed(int i, int j) const { return state_[index(i, j)] == Computed; }
 
@@ -156,8 +158,7 @@ class Refinement {
         std::vector<PlanPoint> locations;
         locations.reserve(wanted_.size());
         for (std::size_t k : wanted_) {
-            const int i = static_cast<int>(k % static_cast<std::size_t>(n_));
-            const int j = static_cast<int>(k / static_cast<std::size_t>(n_));
+            const int i = column(k), j = row(k);
             locations.push_back({grid_.x(i), grid_.y(j)});
         }
         ProgressReport batchProgress;
@@ -324,7 +325,8 @@ class Refinement {
     // it to where the computed points have it.
     //
     // Beside a crossed cell whose corners are computed, a blended point
-    // nearer a crossing level than the corners are apart is computed too:
+    // nearer a crossing level than half the change across the cell is
+    // computed too:
     // the settlement steps at the edges of the spread rectangles of spread
     // areas, a step no curvature foretells, and a point just past such a
     // step can lie across the level from the blend of its cell.
@@ -348,8 +350,9 @@ class Refinement {
         return !wanted_.empty();
     }
 
-    // The blended points around the crossed cell at (i, j) that lie nearer a
-    // level crossing it than the spread of its corners.
+    // The blended points beside the crossed cell at (i, j), across one of its
+    // sides, that lie nearer a level crossing it than half the spread of its
+    // corners.
     void wantBesideCrossedCell(int i, int j) {
         const double corners[4] = {value(i, j), value(i + 1, j), value(i, j + 1),
                                    value(i + 1, j + 1)};
@@ -374,7 +377,8 @@ class Refinement {
 
     // The largest distortion over the span must come from two computed
     // points: every pair with a blended point that could reach the largest
-    // found between computed ones splits the cells of its blended points.
+    // found between computed ones splits the cells of its blended points, and
+    // one that comes near it has its blended points computed.
     bool reopenForDistortion() {
         const std::vector<SpanOffset> offsets = spanOffsets(grid_.extent, n_, span_);
         if (offsets.empty()) return false;
@@ -388,8 +392,7 @@ class Refinement {
         double best = 0.0;
         for (std::size_t p = 0; p < state_.size(); ++p) {
             if (state_[p] != Computed) continue;
-            const int i = static_cast<int>(p % static_cast<std::size_t>(n_));
-            const int j = static_cast<int>(p / static_cast<std::size_t>(n_));
+            const int i = column(p), j = row(p);
             for (const SpanOffset& o : offsets) {
                 const int a = i + o.di, b = j + o.dj;
                 if (a < 0 || b < 0 || a >= n_ || b >= n_ || !computed(a, b)) continue;
@@ -413,6 +416,7 @@ class Refinement {
                     const std::size_t p = index(i, j), q = index(i + o.di, j + o.dj);
                     const double blended =
                         std::abs(double(grid_.total[q]) - double(grid_.total[p]));
+                    // (The margin covers the rounding of the two forms.)
                     if (blended < below * (1.0 - 1e-9)) continue;
                     if (owner_[p] < 0 && owner_[q] < 0) continue;
                     // A blended pair this near the largest is computed point
@@ -421,9 +425,7 @@ class Refinement {
                     // further from the blend than the cells foretell.
                     if (blended * scale >= best * (1.0 - kNearLargest)) {
                         for (std::size_t k : {p, q})
-                            if (owner_[k] >= 0)
-                                want(static_cast<int>(k % static_cast<std::size_t>(n_)),
-                                     static_cast<int>(k / static_cast<std::size_t>(n_)));
+                            if (owner_[k] >= 0) want(column(k), row(k));
                         any = true;
                         continue;
                     }

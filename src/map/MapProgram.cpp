@@ -100,9 +100,7 @@ void writeMapFile(const std::string& name, const std::string& bytes) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throw mapFileFailure(
-            errno == EACCES || errno == EPERM ? FailureKind::Permission : FailureKind::Open, name);
+    if (fd < 0) throw mapFileFailure(openFailureKind(errno), name);
     // Readable as an ordinary new file would be.
     const mode_t mask = ::umask(0);
     ::umask(mask);

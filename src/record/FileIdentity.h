@@ -1,6 +1,7 @@
 // Which file a name stands for, so that two names of one file can be told
 // apart from two files: the device and inode of a file that exists, the
 // absolute normalised path of one that does not (yet).
+// And the opening of an input file with the diagnostics of the programs.
 #pragma once
 
 #include <fstream>

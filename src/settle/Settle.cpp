@@ -1,7 +1,6 @@
 // The library's public face: streams and paths in, plain values out.
 #include "settle/settle.h"
 
-#include <cerrno>
 #include <fstream>
 
 #include "input/AreaChecks.h"
