@@ -27,8 +27,8 @@
 // Every failure (a record that cannot be read, a deck value the program cannot
 // hold, a value that cannot be computed, a file that cannot be opened or
 // written) is thrown as settle::Error: kind(), number(), message(), unit(),
-// fileName(), where().line and where().record, and diagnostic(), the console
-// line of the program.
+// fileName(), where().line, where().record and where().found (the text read),
+// and diagnostic(), the console line of the program.
 #pragma once
 
 #include <filesystem>

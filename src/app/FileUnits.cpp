@@ -17,22 +17,6 @@ std::string withoutTrailingBlanks(std::string_view text) {
                                                      : text.substr(0, end + 1));
 }
 
-// What a unit is called in a diagnostic that names another unit.
-std::string unitTitle(int unit) {
-    switch (unit) {
-        case kNamesUnit:
-            return "the names file, unit 2";
-        case kDeckUnit:
-            return "the input deck, unit 5";
-        case kReportUnit:
-            return "the report file, unit 6";
-        case kResultsUnit:
-            return "the results data file, unit 4";
-        default:
-            return "the computation log, unit 7";
-    }
-}
-
 [[noreturn]] void sameFileAs(int unit, const std::string& name, int otherUnit) {
     throw Failure(FailureKind::Open, unit, name)
         .because("the same file as " + unitTitle(otherUnit));
@@ -57,9 +41,8 @@ FileNames readNames(RecordWriter& console) {
         console.writeRecord("DATA ERRORS");
         throw Failure(FailureKind::NotFound, kNamesUnit, kNamesFile);
     }
-    errno = 0;
-    std::ifstream in(kNamesFile, std::ios::binary);
-    if (!in.is_open()) throw Failure(openFailureKind(errno), kNamesUnit, kNamesFile);
+    std::ifstream in;
+    openInputFile(in, kNamesUnit, kNamesFile);
     std::string* targets[] = {&names.deck, &names.report, &names.results, &names.log};
     std::string line;
     for (int k = 0; k < 4; ++k) {
@@ -99,7 +82,8 @@ void openRunFiles(const FileNames& names, RunFiles& files, std::array<bool, 3>& 
         const std::string onLine = ", on line " + std::to_string(line) + " of names.dat";
         if (name->size() > static_cast<std::size_t>(kMaxNameLength))
             throw Failure(FailureKind::Open, unit, *name)
-                .because("a name longer than 255 characters" + onLine);
+                .because("a name longer than " + std::to_string(kMaxNameLength) + " characters" +
+                         onLine);
         // The system would take the name only up to the NUL: another file.
         if (const std::size_t nul = name->find('\0'); nul != std::string::npos)
             throw Failure(FailureKind::Open, unit, name->substr(0, nul))

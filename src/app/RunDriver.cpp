@@ -39,7 +39,6 @@ int runProgram(std::ostream& consoleStream) {
     };
     try {
         names = readNames(console);
-        emptiable = emptiableOutputs(names);
         openRunFiles(names, files, emptiable);
     } catch (const Failure& failure) {
         return fail(failure);

@@ -145,7 +145,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
                     const std::string& date) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     if (sameFile(options.output, options.deck))
-        throw mapFileFailure(FailureKind::Open, options.output, "the input deck, unit 5");
+        throw mapFileFailure(FailureKind::Open, options.output, unitTitle(kDeckUnit));
     std::ifstream deckFile;
     openInputFile(deckFile, kDeckUnit, options.deck);
     // The echo of the deck's records is the main program's; the map keeps

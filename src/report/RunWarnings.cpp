@@ -41,12 +41,6 @@ class Positions {
     std::uint64_t bits_ = 0;
 };
 
-// The first layer (0-based) of a point's settlement sum, as the settlement
-// computation takes it.
-int firstLayerIndex(const SettlementPoint& point) {
-    return std::max(point.firstLayer - 1, 0);
-}
-
 void warn(RecordWriter& console, const std::string& text) {
     console.writeRecord("warning: " + text);
 }

@@ -11,6 +11,27 @@
 
 namespace settle {
 
+std::string unitTitle(int unit) {
+    const char* title = "the computation log";
+    switch (unit) {
+        case kNamesUnit:
+            title = "the names file";
+            break;
+        case kDeckUnit:
+            title = "the input deck";
+            break;
+        case kReportUnit:
+            title = "the report file";
+            break;
+        case kResultsUnit:
+            title = "the results data file";
+            break;
+        default:
+            break;
+    }
+    return std::string(title) + ", unit " + std::to_string(unit);
+}
+
 bool readProblem(Run& run, RecordReader& deck, RecordWriter& echo) {
     Problem& problem = run.problem;
     readDeck(deck, echo, problem);
@@ -66,20 +87,6 @@ void runProblem(Run& run, RunStreams& files) {
     writeRunWarnings(console, run.problem, run.profile, run.settlement);
     writeReport(run, report, results);
     console.flush();
-}
-
-int runProblemReporting(Run& run, RunStreams& files) {
-    try {
-        runProblem(run, files);
-        return 0;
-    } catch (const Failure& failure) {
-        RecordWriter console(files.console, kConsoleUnit, "console");
-        try {
-            console.writeRecord(failure.diagnostic());
-        } catch (const Failure&) {
-        }
-        return 1;
-    }
 }
 
 }  // namespace settle

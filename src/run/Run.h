@@ -25,6 +25,10 @@ inline constexpr int kDeckUnit = 5;
 inline constexpr int kReportUnit = 6;
 inline constexpr int kLogUnit = 7;
 
+// What a unit is called in a diagnostic that names another unit: "the input
+// deck, unit 5".
+std::string unitTitle(int unit);
+
 // Everything one run owns: the problem and its derived arrays, all of them
 // plain values.
 struct Run {
@@ -63,9 +67,5 @@ void writeReport(const Run& run, RecordWriter& report, RecordWriter& results);
 // to the listing of the loaded areas that failed their checks. Throws Failure
 // on a fatal error; the caller writes its diagnostic.
 void runProblem(Run& run, RunStreams& files);
-
-// Runs the problem and maps the outcome to an exit status: 0 for every
-// orderly end, 1 after a fatal diagnostic, which goes to the console.
-int runProblemReporting(Run& run, RunStreams& files);
 
 }  // namespace settle

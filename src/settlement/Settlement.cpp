@@ -12,12 +12,6 @@ namespace settle {
 
 namespace {
 
-// The first layer (0-based) of a point's settlement sum. The deck reader
-// refuses a first layer below 1; should one arrive, the sum starts at the top.
-int firstLayerIndex(const SettlementPoint& point) {
-    return std::max(point.firstLayer - 1, 0);
-}
-
 // Names the settlement point (1-based position in the deck) and the layer,
 // each with its deck line.
 [[noreturn]] void failAt(const Problem& problem, int point, int layer, const std::string& cause) {
@@ -86,6 +80,10 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
 }
 
 }  // namespace
+
+int firstLayerIndex(const SettlementPoint& point) {
+    return std::max(point.firstLayer - 1, 0);
+}
 
 void computeAverageStressIncrease(const Problem& problem, const StressIncreases& stressIncrease,
                                   SettlementResults& results) {

@@ -17,6 +17,10 @@ struct SettlementResults {
     std::array<float, kMaxPoints> totalSettlement{};
 };
 
+// The first layer (0-based) of a point's settlement sum. The deck reader
+// refuses a first layer below 1; should one arrive, the sum starts at the top.
+int firstLayerIndex(const SettlementPoint& point);
+
 void computeAverageStressIncrease(const Problem& problem, const StressIncreases& stressIncrease,
                                   SettlementResults& results);
 void computeSettlements(const Problem& problem, const LayerProfile& profile,

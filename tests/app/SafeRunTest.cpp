@@ -218,6 +218,13 @@ TEST(SafeRunTest, MissingNamesFileIsReportedAndNotCreated) {
     EXPECT_FALSE(r.exists("names.dat"));
 }
 
+TEST(SafeRunTest, NamesFileThatIsADirectoryIsNamed) {
+    ProgramRun r;
+    fs::create_directory(r.path("names.dat"));
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.console(), "severe (30): open failure, unit 2, file names.dat (a directory)\r\n");
+}
+
 TEST(SafeRunTest, UnreadableDeckEmptiesTheOutputs) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     ProgramRun r;

@@ -32,8 +32,7 @@ TEST(LibraryTest, OutputsEqualTheProgramsExpectedFiles) {
 }
 
 // Point 1 of the S.I. deck settles 48.55262 mm (its results data file, to seven
-// digits); the
-// totals are the sums of the layer compressions, rounded once per addition.
+// digits); the totals are the sums of the layer compressions, rounded once per addition.
 TEST(LibraryTest, ResultsArePlainValues) {
     std::ifstream in(kDecks / "seven-points-eighteen-layers-si" / "deck.dat", std::ios::binary);
     std::ostringstream echo, log;
