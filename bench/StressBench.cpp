@@ -1,9 +1,9 @@
 // Speed of the influence functions and of the stress computation for a
 // problem at full capacity (50 areas, 25 points, 25 layers), once with every
 // area a rectangle and once with every area a circle; the circles both with
-// the evaluation the run uses, in each width of lanes the processor has, and
-// with the straightforward one. Beside them the loop of the straightforward
-// circle yardstick, and the same evaluations through the program's path.
+// the evaluation the run uses and with the straightforward one, and the
+// circle evaluation alone in each width of lanes the processor has. Beside them the loop of the
+// straightforward circle yardstick, and the same evaluations through the program's path.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,8 @@
 #include "stress/StressIncrease.h"
 
 // Counts every heap allocation of the program, so that the stress computation
-// can show it makes none.
+// shows what it makes: none for rectangles, one table of circle values for a
+// problem with circles.
 namespace {
 std::atomic<long> allocations{0};
 }

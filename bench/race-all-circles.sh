@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A whole run of the program on the all-circle deck at full capacity
 # (bench/decks/all-circles: 25 layers so 51 depth samples, 25 settlement
-# points, 50 circles) against the straightforward circle yardstick (the same
-# 63,750 evaluations, every sine computed afresh), both timed as whole
+# points, 50 circles) against the straightforward circle yardstick (63,750
+# evaluations of its own cases, every sine computed afresh; the program
+# computes the deck's 63,750 circle values, reusing those of pairs that repeat
+# a radius, distance and level, 361 of its 1,250 pairs), both timed as whole
 # processes, alternating, by bench/WholeProcessRace.cpp; medians of wall and
 # processor time and their ratios. Then the program before and after a
 # change can be raced the same way: bench/race-all-circles.sh RUNS OTHER_PROGRAM.

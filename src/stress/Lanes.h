@@ -71,7 +71,7 @@ inline OneLane replaceWhereZero(OneLane test, OneLane value, double replacement)
 }
 
 // Two doubles by a plain loop: the fallback where <experimental/simd> is
-// missing, and the yardstick the tests hold the simd type to.
+// missing.
 struct PlainTwoLanes {
     static constexpr std::size_t width = 2;
     double v[2] = {0.0, 0.0};

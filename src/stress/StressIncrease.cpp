@@ -66,7 +66,7 @@ class CircleValues {
     static constexpr std::size_t kPairs = std::size_t{kMaxAreas} * kMaxPoints;
     // A power of two at least twice the pairs, so that the table stays sparse.
     static constexpr std::size_t kSlots = 4096;
-    static_assert(kSlots >= 2 * kPairs && kPairs < 32767);
+    static_assert(std::has_single_bit(kSlots) && kSlots >= 2 * kPairs && kPairs < 32767);
 
     static Key keyOf(float radius, float distance, float elevation) {
         return {std::bit_cast<std::uint32_t>(radius), std::bit_cast<std::uint32_t>(distance),
@@ -77,7 +77,7 @@ class CircleValues {
         h = h * 0x9E3779B97F4A7C15u ^ key[1];
         h = h * 0x9E3779B97F4A7C15u ^ key[2];
         h *= 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(h >> 52) % kSlots;
+        return static_cast<std::size_t>(h >> (64 - std::countr_zero(kSlots)));
     }
 
     std::array<std::int16_t, kSlots> slot_{};  // 1 + the pair's index; 0 is free

@@ -9,7 +9,8 @@
 //   ```results         an excerpt of its results data file
 //   ```log             an excerpt of its computation log
 //   ```console         an excerpt of its console output
-//   ```text, ```sh     anything else (formulas, drawings, commands): not run
+//   ```text, ```sh,    anything else (formulas, drawings, commands, Python
+//   ```python          sessions): not run
 //
 // An excerpt belongs to the nearest deck above it in the same file and must
 // appear in that output as consecutive whole lines; blanks at the ends of the

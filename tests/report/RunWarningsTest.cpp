@@ -115,6 +115,24 @@ TEST(RunWarningsTest, ProblemTableValuesBeyondTheirFields) {
               "warning: Table 3, compressibility 1: SLOPE (%) 100 prints as asterisks\r\n");
 }
 
+TEST(RunWarningsTest, SiUnitWeightAndCurvePointBeyondTheirFields) {
+    Computed c(1, 0);
+    c.problem->control.unitSystem = SIAbsolute;
+    c.problem->layers[0].unitWeight = 1.0e7f;  // F10.2 holds 9999999.99
+    c.problem->control.compressibilityCount = 1;
+    Compressibility& curve = c.problem->compressibilities[0];
+    curve.number = 1;
+    curve.pointCount = 2;
+    curve.strain[0] = 0.01f;
+    curve.pressure[0] = 0.0f;  // from the surface: no pressure beyond the curve
+    curve.strain[1] = 0.02f;
+    curve.pressure[1] = 1.0e6f;  // F10.3 holds 999999.999
+    EXPECT_EQ(
+        c.warnings(),
+        "warning: Table 2, layer 1: MASS DENSITY 1e+07 prints as asterisks\r\n"
+        "warning: Table 3, compressibility 1, curve point 2: P 1e+06 prints as asterisks\r\n");
+}
+
 TEST(RunWarningsTest, CoarseCoordinatesOfPointsAndSpreadAreasInOneLine) {
     Computed c(0, 2);
     c.problem->points[0].y = 8192.0f;

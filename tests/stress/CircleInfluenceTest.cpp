@@ -37,7 +37,7 @@ struct Evaluation {
 
 // Every width of the program's evaluation, and the straightforward one.
 const Evaluation kEvaluations[] = {
-    {"Preferred", circleInfluence, CircleLanes::One, "one value in the preferred lanes"},
+    {"Single", circleInfluence, CircleLanes::One, "one value at a time"},
     {"OneLane", inLanes<CircleLanes::One>, CircleLanes::One, "one depth at a time"},
     {"TwoLanes", inLanes<CircleLanes::Two>, CircleLanes::Two, "two depths at a time"},
     {"FourLanes", inLanes<CircleLanes::Four>, CircleLanes::Four, "four depths at a time"},
