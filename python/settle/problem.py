@@ -213,9 +213,12 @@ def _deck_lines(p: Problem):
         yield (f"{int(layer.number)} {_real(layer.bottom_depth)} {_real(layer.unit_weight)} "
                f"{int(layer.compressibility)} {_real(layer.thickness_factor)}")
     for c in p.compressibilities:
+        if len(c.strains) != len(c.pressures):
+            raise ValueError(f"compressibility {c.number} has unequal strains and pressures")
+        if len(c.strains) == 1:
+            raise ValueError(f"compressibility {c.number} has one curve point; "
+                             "a curve needs two or more")
         if c.is_curve:
-            if len(c.strains) != len(c.pressures):
-                raise ValueError(f"compressibility {c.number} has unequal strains and pressures")
             yield f"{int(c.number)} {len(c.strains)}"
             yield _text(c.source, 60, f"compressibility {c.number} source")
             for strain, pressure in zip(c.strains, c.pressures):

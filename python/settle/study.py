@@ -2,7 +2,7 @@
 settles more than a limit when soil parameters and loads are uncertain.
 
     python3 -m settle.study examples/tank-on-soft-clay.dat \\
-        --vary "compressibility:2=lognormal(1,0.2)" --vary "load:TANK=normal(1,0.05)" \\
+        --vary "compressibility:2=lognormal(1,0.2)" --vary "load:T101=normal(1,0.05)" \\
         --samples 10000 --seed 1 --limit 450 --points 1,3
 
 Each --vary names a scale factor and its distribution:

@@ -210,7 +210,9 @@ Lists readLists(const Source& in, py::handle source) {
                                   "soil compressibilities");
     l.points = in.list(source, "points", "counts", kMaxPoints, "settlement points");
     l.areas = in.list(source, "areas", "counts", kMaxAreas, "loaded areas");
-    l.spread = in.list(source, "spread_areas", "spread-area count", kMaxAreas, "spread areas");
+    // The spread areas are limited only with the loaded areas, in all.
+    l.spread = in.list(source, "spread_areas", "spread-area count",
+                       std::numeric_limits<std::size_t>::max(), "spread areas");
     return l;
 }
 
@@ -278,7 +280,7 @@ void readCompressibilities(const Source& in, const py::list& comps, Problem& pro
             comp.pointCount = 0;
             if (in.field(c, "slope", what).is_none())
                 in.reject(what, what + " has neither a curve nor a slope");
-            comp.slope = stored(in.real(c, "slope", what + " slope"), kPercent);
+            comp.slope = stored(in.real(c, "slope", what), kPercent);
         }
     }
 }

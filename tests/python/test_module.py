@@ -213,7 +213,11 @@ def test_bad_problem_raises_deck_error(change, kind, record):
         assert (raised.value.kind, raised.value.record) == (kind, record)
 
 
-@pytest.mark.parametrize("path,value", [("areas.0.id", "M\0"), ("title", ("\xef\xbb\xbfMAT", ""))])
+@pytest.mark.parametrize("path,value", [
+    ("areas.0.id", "M\0"), ("title", ("\xef\xbb\xbfMAT", "")),
+    # Curve points beside a slope, which the deck could only drop.
+    ("compressibilities.0.pressures", [1.0, 2.0]), ("compressibilities.0.strains", [0.5]),
+])
 def test_deck_writer_refuses_what_the_reader_would_not_read_back(path, value):
     with pytest.raises(ValueError):
         edit(mat(), path, value).deck_text()
@@ -361,6 +365,20 @@ def test_edited_problem_is_refused_as_the_deck_that_says_the_same(change, deck, 
         settle.compute(change(without_deck_lines(lined_deck())))
     assert "line" not in raised.value.diagnostic
     assert raised.value.diagnostic == unlined(program.diagnostic())
+
+
+def test_too_many_spread_areas_are_refused_with_the_areas_in_all(run_program):
+    # The deck's counts keep no deck line in a problem: the same diagnostic
+    # without it.
+    program = run_program(with_line(LINED_DECK, 21, "51").encode("latin-1"))
+    assert program.status == 1
+    problem = lined_deck()
+    problem.spread_areas = problem.spread_areas * 51
+    with pytest.raises(settle.DeckError) as raised:
+        settle.compute(problem)
+    assert raised.value.diagnostic == unlined(program.diagnostic())
+    assert "2 loaded areas and 51 spread areas exceed the limit of 50 areas in all" in (
+        raised.value.diagnostic)
 
 
 def test_curve_edited_to_more_points_has_points_without_lines():
