@@ -13,7 +13,7 @@ import pytest
 
 import settle
 from conftest import ROOT
-from settle.study import StudyError, StudyPlan, parse_variation, run_study
+from settle.study import StudyError, StudyPlan, parse_variation, run_study, write_csv, write_json
 
 MAT = ROOT / "examples" / "mat-on-layered-clay.dat"
 MAT_VARIATIONS = ["compressibility:2=lognormal(1,0.25)", "compressibility:4=normal(1,0.1)",
@@ -66,6 +66,31 @@ def linear_pad():
         compressibilities=[settle.Compressibility(1, "SAND", slope=-0.05)],
         points=[settle.Point(1, 0.0, 0.0, 1), settle.Point(2, 4.0, 0.0, 1)],
         areas=[settle.LoadedArea("PAD", 1, 0.0, 0.0, 6.0, 6.0, 0.0, 120.0, 0.0)])
+
+
+def test_files_of_a_study_without_variation_hold_the_deterministic_values(tmp_path):
+    # Every sample is the deterministic run: the files' exact characters.
+    problem = linear_pad()
+    t1, t2 = (repr(float(v)) for v in settle.compute(problem).total_settlement)
+    limit = float(t1) / 2  # point 1 always above it, point 2 never
+    result = run_study(problem, [], 5, seed=1, limit=limit, workers=1)
+    write_csv(result, tmp_path / "s.csv")
+    write_json(result, tmp_path / "s.json")
+    assert (tmp_path / "s.csv").read_text() == (
+        "point,mean,std,p05,p50,p95,p_exceed\n"
+        f"1,{t1},0.0,{t1},{t1},{t1},1.0\n"
+        f"2,{t2},0.0,{t2},{t2},{t2},0.0\n")
+
+    def point(n, t, exceed):
+        return (f'    {{\n      "point": {n},\n      "mean": {t},\n      "std": 0.0,\n'
+                f'      "p05": {t},\n      "p50": {t},\n      "p95": {t},\n'
+                f'      "p_exceed": {exceed}\n    }}')
+    assert (tmp_path / "s.json").read_text() == (
+        '{\n  "deck": "problem",\n  "samples": 5,\n  "seed": 1,\n'
+        f'  "limit": {limit!r},\n  "unit": "mm",\n  "vary": [],\n'
+        '  "percentiles": "exact: linear interpolation between the order statistics of all '
+        'samples",\n  "standard_deviation": "sample (N - 1)",\n  "points": [\n'
+        + point(1, t1, "1.0") + ",\n" + point(2, t2, "0.0") + "\n  ]\n}\n")
 
 
 @pytest.mark.parametrize("exact_values", [None, 0], ids=["exact", "log-histogram"])
