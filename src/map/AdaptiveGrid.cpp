@@ -32,8 +32,8 @@ constexpr double kNearLargest = 0.01;
 // where the blend puts it to where the computed points say it is.
 constexpr int kFollowedWidth = 8;
 
-// The first cells: at least this many along each side and fewer than twice
-// as many, each computed at its corners and midpoints.
+// The first cells: at least this many along each side and at most twice as
+// many, each computed at its corners and midpoints.
 constexpr int kCoarseCells = 8;
 
 // A rectangle of grid points, [i0, i1] x [j0, j1], its corners computed.
@@ -95,7 +95,10 @@ class Refinement {
                 computeWanted();
                 continue;
             }
-            if (reopenForDistortion()) continue;
+            if (reopenForDistortion()) {
+                computeWanted();
+                continue;
+            }
             break;
         }
         if (progress_) progress_(static_cast<int>(state_.size()), static_cast<int>(state_.size()));
@@ -383,11 +386,12 @@ class Refinement {
         const std::vector<SpanOffset> offsets = spanOffsets(grid_.extent, n_, span_);
         if (offsets.empty()) return false;
         const double factor = settlementFactorOf(problem_);
-        auto doubt = [&](std::size_t k) {
-            return owner_[k] < 0
-                       ? 0.0
-                       : kFindingsMargin * settled_[static_cast<std::size_t>(owner_[k])].error;
-        };
+        // The departure a point's settlement is reckoned with: none where
+        // computed, its cell's where blended.
+        std::vector<double> doubt(state_.size(), 0.0);
+        for (std::size_t k = 0; k < state_.size(); ++k)
+            if (owner_[k] >= 0)
+                doubt[k] = kFindingsMargin * settled_[static_cast<std::size_t>(owner_[k])].error;
         // The largest between computed points, from the computed points.
         double best = 0.0;
         for (std::size_t p = 0; p < state_.size(); ++p) {
@@ -400,39 +404,30 @@ class Refinement {
                 best = std::max(best, std::abs(value(a, b) - value(i, j)) * scale);
             }
         }
-        double largestDoubt = 0.0;
-        for (const Cell& c : settled_)
-            largestDoubt = std::max(largestDoubt, kFindingsMargin * c.error);
         std::vector<std::uint8_t> reopen(settled_.size(), 0);
         bool any = false;
         for (const SpanOffset& o : offsets) {
             const double scale = 1.0 / (factor * o.distance);
-            // No pair whose settlements differ by less is near the largest or
-            // can reach it with the doubts of its points.
-            const double below =
-                std::min(best * (1.0 - kNearLargest) / scale, best / scale - 2.0 * largestDoubt);
             for (int j = std::max(0, -o.dj); j < std::min(n_, n_ - o.dj); ++j)
                 for (int i = std::max(0, -o.di); i < std::min(n_, n_ - o.di); ++i) {
                     const std::size_t p = index(i, j), q = index(i + o.di, j + o.dj);
                     const double blended =
                         std::abs(double(grid_.total[q]) - double(grid_.total[p]));
-                    // (The margin covers the rounding of the two forms.)
-                    if (blended < below * (1.0 - 1e-9)) continue;
+                    // A blended pair near the largest is computed point by
+                    // point: the steps of spread areas and the sharp bends at
+                    // the edges of loaded areas can put its settlements further
+                    // from the blend than the cells foretell. One that can
+                    // reach it with its doubts has its cells split.
+                    const bool near = blended * scale >= best * (1.0 - kNearLargest);
+                    if (!near && (blended + doubt[p] + doubt[q]) * scale < best) continue;
                     if (owner_[p] < 0 && owner_[q] < 0) continue;
-                    // A blended pair this near the largest is computed point
-                    // by point: the steps of spread areas and the sharp bends
-                    // at the edges of loaded areas can put its settlements
-                    // further from the blend than the cells foretell.
-                    if (blended * scale >= best * (1.0 - kNearLargest)) {
-                        for (std::size_t k : {p, q})
-                            if (owner_[k] >= 0) want(column(k), row(k));
-                        any = true;
-                        continue;
+                    for (std::size_t k : {p, q}) {
+                        if (owner_[k] < 0) continue;
+                        if (near)
+                            want(column(k), row(k));
+                        else
+                            reopen[static_cast<std::size_t>(owner_[k])] = 1;
                     }
-                    const double reach = (blended + doubt(p) + doubt(q)) * scale;
-                    if (reach < best) continue;
-                    for (std::size_t k : {p, q})
-                        if (owner_[k] >= 0) reopen[static_cast<std::size_t>(owner_[k])] = 1;
                     any = true;
                 }
         }

@@ -3,9 +3,10 @@
 // pass, where the largest settlement may lie or a smaller one than found
 // would move the contour levels, over small loaded areas, and at the pairs
 // of points that may hold the largest distortion over the span. Everywhere else the grid's values
-// are blended from the corners of a cell whose settlement lies safely inside one band.
+// are blended from the corners of their cell.
 //
-// What the drawing shows is then the same as from the fully computed grid:
+// What the drawing shows is meant to be the same as from the fully computed
+// grid, as far as the margins of the estimate hold (the tests compare both):
 // every grid point lies in the band it would have, every cell a contour
 // crosses has all four corners computed, the largest settlement and the
 // largest distortion over the span are found at computed points, and the

@@ -45,20 +45,6 @@ Failure mapFileFailure(FailureKind kind, const std::string& name, std::string_vi
 
 namespace fs = std::filesystem;
 
-// The same file: by device and inode where both exist, else by the
-// normalised absolute path (symbolic links resolved as far as they exist).
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    std::error_code ea, eb;
-    const fs::path pa = fs::weakly_canonical(fs::absolute(a, ea), ea).lexically_normal();
-    const fs::path pb = fs::weakly_canonical(fs::absolute(b, eb), eb).lexically_normal();
-    if (ea || eb) return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
-    return pa == pb;
-}
-
 // A regular file or a symbolic link at the output: what a failed run must
 // not leave behind. Devices, pipes and directories are left alone.
 bool isReplaceable(const std::string& name) {
@@ -218,7 +204,8 @@ std::string_view mapUsage() {
            "  --threads T    threads for the grid (default 0: all processor cores)\n"
            "  --full-grid    compute every grid point; by default the grid is computed\n"
            "                 finely only where contours, the largest settlement and the\n"
-           "                 distortion need it, with the same drawing\n"
+           "                 distortion need it, drawing what the full grid draws as\n"
+           "                 far as its estimates hold\n"
            "  --help         this text\n"
            "  --version      the program's name and version\n"
            "\n"

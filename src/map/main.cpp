@@ -1,4 +1,5 @@
-// settlement-map: a plan view of the total settlement of a deck, as an SVG file.
+// settlement-map: a plan view of the total settlement of a deck, as an SVG
+// file, or as an HTML page with the depth profiles of the settlement points.
 #include <unistd.h>
 
 #include <iostream>

@@ -22,6 +22,11 @@ FileIdentity identifyFile(const std::string& name);
 // against "x"), or the same path for files that do not exist.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
+// Whether two names name one file, as above.
+inline bool sameFile(const std::string& a, const std::string& b) {
+    return sameFile(identifyFile(a), identifyFile(b));
+}
+
 // Opens a file to be read on the unit: one that does not exist is "file not
 // found" (it is never created), a directory or a file that cannot be opened
 // is an open failure.

@@ -210,5 +210,30 @@ TEST(AdaptiveGridTest, FindsAPointPastASpreadStepAt1001) {
         }
 }
 
+// At 1001 on the thirty-area deck the full grid's largest distortion over the
+// span lies between (755, 753) and (787, 800) (found by evaluating the whole
+// grid); blended, the second point settled 0.0005 in. less and a pair 7 rows
+// off came out largest. Too slow under the sanitizers, as above.
+TEST(AdaptiveGridTest, LargestDistortionAt1001IsBetweenComputedPoints) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a grid of a million points under the sanitizers";
+#endif
+    const auto problem = testing::readMapProblem(
+        testing::readFile(fs::path(SETTLE_DECKS_DIR) / "thirty-areas" / "deck.dat"));
+    const map::PlanExtent loaded = map::planExtent(*problem);
+    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const double span = map::defaultSpan(loaded);
+    const map::SettlementGrid fine =
+        map::computeAdaptiveSettlementGrid(*problem, extent, 1001, span, 0);
+    const map::GridDistortion d =
+        map::largestDistortionOverSpan(fine, span, map::settlementFactorOf(*problem));
+    EXPECT_EQ(std::vector({d.i1, d.j1, d.i2, d.j2}), std::vector({755, 753, 787, 800}));
+    const std::vector<map::PlanPoint> ends = {{fine.x(755), fine.y(753)},
+                                              {fine.x(787), fine.y(800)}};
+    const std::vector<float> computed = map::computeSettlementsAt(*problem, ends, 0);
+    EXPECT_EQ(fine.at(755, 753), computed[0]);
+    EXPECT_EQ(fine.at(787, 800), computed[1]);
+}
+
 }  // namespace
 }  // namespace settle
