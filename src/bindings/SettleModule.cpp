@@ -11,25 +11,18 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "bindings/ProblemConversion.h"
 #include "input/AreaChecks.h"
+#include "record/DiscardingStream.h"
 #include "report/RunWarnings.h"
 #include "settle/settle.h"
 
 namespace settle::bindings {
 
 namespace {
-
-// The computation log of a study's samples is not kept.
-class DiscardingBuffer : public std::streambuf {
-  protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 PyObject* deckErrorType = nullptr;
 
@@ -241,16 +234,14 @@ py::dict computedToPython(const Run& run) {
 }
 
 std::unique_ptr<Run> readChecked(std::istream& in, const std::string& name) {
-    DiscardingBuffer discard;
-    std::ostream echo(&discard);
+    DiscardingStream echo;
     auto run = translatingFailures([&] { return readDeck(in, name, echo); });
     if (!passedAreaChecks(*run)) raiseAreaChecks(*run, name);
     return run;
 }
 
 std::unique_ptr<Run> readCheckedFile(const std::string& path) {
-    DiscardingBuffer discard;
-    std::ostream echo(&discard);
+    DiscardingStream echo;
     auto run = translatingFailures([&] { return readDeck(std::filesystem::path(path), echo); });
     if (!passedAreaChecks(*run)) raiseAreaChecks(*run, path);
     return run;
@@ -293,8 +284,7 @@ PYBIND11_MODULE(_settle, m) {
         "compute",
         [](py::handle problem) {
             auto run = runFromPython(problem);
-            DiscardingBuffer discard;
-            std::ostream log(&discard);
+            DiscardingStream log;
             computeReleased(*run, log);
             return computedToPython(*run);
         },
@@ -306,8 +296,7 @@ PYBIND11_MODULE(_settle, m) {
         "totals",
         [](py::handle problem) {
             auto run = runFromPython(problem);
-            DiscardingBuffer discard;
-            std::ostream log(&discard);
+            DiscardingStream log;
             computeReleased(*run, log);
             return vector(run->settlement.totalSettlement.data(), run->problem.control.pointCount);
         },
@@ -333,8 +322,7 @@ PYBIND11_MODULE(_settle, m) {
         "compute_deck",
         [](const std::string& path) {
             auto run = readCheckedFile(path);
-            DiscardingBuffer discard;
-            std::ostream log(&discard);
+            DiscardingStream log;
             computeReleased(*run, log);
             return computedToPython(*run);
         },

@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "map/AdaptiveGrid.h"
-#include "map/DiscardingStream.h"
 #include "map/GridFindings.h"
 #include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
+#include "record/DiscardingStream.h"
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
 #include "record/RecordWriter.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "map/DiscardingStream.h"
+#include "record/DiscardingStream.h"
 #include "record/Failure.h"
 #include "record/RecordWriter.h"
 #include "run/Run.h"

@@ -1,11 +1,11 @@
 // An output stream that accepts every character and keeps none: where the map
-// sends the main program's deck echo and computation log, which it does not show.
+// and the Python module send the deck echo and computation log they do not keep.
 #pragma once
 
 #include <ostream>
 #include <streambuf>
 
-namespace settle::map {
+namespace settle {
 
 class DiscardingStream : public std::ostream {
   public:
@@ -20,4 +20,4 @@ class DiscardingStream : public std::ostream {
     Buffer buffer_;
 };
 
-}  // namespace settle::map
+}  // namespace settle
