@@ -16,6 +16,9 @@ before=$(realpath "$1")
 after=$(realpath "$2")
 runs=${3:-5}
 check=${4:-}
+case "$runs" in
+    ''|*[!0-9]*) echo "$0: RUNS must be a whole number, not '$runs'" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 deck="$here/tests/decks/full-capacity/deck.dat"
 work=$(mktemp -d)

@@ -338,10 +338,7 @@ bool isPng(const std::string& bytes) {
 
 TEST(MapRenderTest, RendersInHeadlessChromiumAsAPictureNotABlank) {
     const std::string chromium = findChromium();
-    if (chromium.empty())
-        GTEST_SKIP() << "no Chromium found (chromium or chromium-browser on PATH, or "
-                        "SETTLE_CHROMIUM): the map was not rendered; .ci/run installs Debian's "
-                        "chromium when it runs as root";
+    if (chromium.empty()) GTEST_SKIP() << settle::testing::kNoChromium;
     ProgramRun r;
     r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "mat-on-layered-clay.dat"));
     ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0);
