@@ -89,4 +89,18 @@ void runProblem(Run& run, RunStreams& files) {
     console.flush();
 }
 
+int runProblemReporting(Run& run, RunStreams& files) {
+    try {
+        runProblem(run, files);
+        return 0;
+    } catch (const Failure& failure) {
+        RecordWriter console(files.console, kConsoleUnit, "console");
+        try {
+            console.writeRecord(failure.diagnostic());
+        } catch (const Failure&) {
+        }
+        return 1;
+    }
+}
+
 }  // namespace settle

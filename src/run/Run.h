@@ -68,4 +68,8 @@ void writeReport(const Run& run, RecordWriter& report, RecordWriter& results);
 // on a fatal error; the caller writes its diagnostic.
 void runProblem(Run& run, RunStreams& files);
 
+// Runs the problem and maps the outcome to an exit status: 0 for every
+// orderly end, 1 after a fatal diagnostic, which goes to the console.
+int runProblemReporting(Run& run, RunStreams& files);
+
 }  // namespace settle

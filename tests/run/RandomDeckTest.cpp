@@ -89,19 +89,6 @@ bool allFinite(const Grid& grid) {
     return true;
 }
 
-// The run as the program ends it: status 0 for every orderly end, 1 after a
-// fatal diagnostic, which goes to the console.
-int runProblemReporting(Run& run, RunStreams& files) {
-    try {
-        runProblem(run, files);
-        return 0;
-    } catch (const Failure& failure) {
-        RecordWriter console(files.console, kConsoleUnit, "console");
-        console.writeRecord(failure.diagnostic());
-        return 1;
-    }
-}
-
 TEST(RandomDeckTest, EveryRunEndsOrderlyWithFiniteValuesOrWithOneDiagnostic) {
     int orderly = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
