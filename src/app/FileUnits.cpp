@@ -1,10 +1,15 @@
 #include "app/FileUnits.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <filesystem>
+#include <climits>
+#include <istream>
 
 #include "record/Failure.h"
-#include "record/FileIdentity.h"
+#include "record/LineInput.h"
 #include "run/Run.h"
 
 namespace settle {
@@ -17,36 +22,178 @@ std::string withoutTrailingBlanks(std::string_view text) {
                                                      : text.substr(0, end + 1));
 }
 
+void closeHeld(HeldFile& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+}
+
+// The name by which the system reaches an open file again, without looking
+// up any name of the user's.
+std::string descriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// What the open file is; false when it cannot be told.
+bool identify(HeldFile& file) {
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return false;
+    file.device = static_cast<unsigned long long>(st.st_dev);
+    file.inode = static_cast<unsigned long long>(st.st_ino);
+    file.regular = S_ISREG(st.st_mode);
+    file.characterDevice = S_ISCHR(st.st_mode);
+    return true;
+}
+
+bool isDirectory(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFifo(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool sameFile(const HeldFile& a, const HeldFile& b) {
+    return a.fd >= 0 && b.fd >= 0 && a.device == b.device && a.inode == b.inode;
+}
+
 [[noreturn]] void sameFileAs(int unit, const std::string& name, int otherUnit) {
     throw Failure(FailureKind::Open, unit, name)
         .because("the same file as " + unitTitle(otherUnit));
 }
 
-void openOutput(std::ofstream& out, int unit, const std::string& name) {
-    errno = 0;
-    out.open(name, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) throw Failure(openFailureKind(errno), unit, name);
+// Opens a file to be read: names.dat or the deck. A pipe with no writer
+// reads as an empty file instead of waiting for one.
+HeldFile takeInput(int unit, const std::string& name) {
+    HeldFile file;
+    file.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) throw Failure(FailureKind::NotFound, unit, name);
+        throw Failure(openFailureKind(error), unit, name);
+    }
+    if (isDirectory(file.fd)) {
+        closeHeld(file);
+        throw Failure(FailureKind::Open, unit, name).because("a directory");
+    }
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !identify(file)) {
+        const int error = errno;
+        closeHeld(file);
+        throw Failure(openFailureKind(error), unit, name);
+    }
+    return file;
+}
+
+// Looks the output's name up once. An existing file is held by a path-only
+// descriptor; a file that does not exist is created, exclusively, and held
+// open for writing.
+void lookUpOutput(HeldFile& file, int unit, const std::string& name) {
+    file.fd = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+    if (file.fd < 0 && errno == ENOENT) {
+        file.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        // A symbolic link to a file that does not exist yet: the file is
+        // made where the link leads.
+        if (file.fd < 0 && errno == EEXIST)
+            file.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (file.fd >= 0) {
+            file.created = true;
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(descriptorPath(file.fd).c_str(), target, sizeof target);
+            if (n > 0 && static_cast<std::size_t>(n) < sizeof target)
+                file.createdPath.assign(target, static_cast<std::size_t>(n));
+        }
+    }
+    if (file.fd < 0) throw Failure(openFailureKind(errno), unit, name);
+    if (!identify(file)) throw Failure(openFailureKind(errno), unit, name);
+}
+
+// Opens an existing output for writing through the descriptor that holds it.
+// It is not cut short here: nothing is changed before every file is taken.
+void openForWriting(HeldFile& file, int unit, const std::string& name) {
+    if (file.created) return;
+    if (isDirectory(file.fd)) throw Failure(FailureKind::Open, unit, name).because("a directory");
+    const bool fifo = isFifo(file.fd);
+    const int fd = ::open(descriptorPath(file.fd).c_str(),
+                          O_WRONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
+    if (fd < 0) {
+        const int error = errno;
+        if (fifo && error == ENXIO)
+            throw Failure(FailureKind::Open, unit, name).because("a pipe with no reader");
+        throw Failure(openFailureKind(error), unit, name);
+    }
+    HeldFile writable = file;
+    writable.fd = fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool ready = flags >= 0 && (!fifo || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) &&
+                       identify(writable);
+    if (!ready || !sameFile(writable, file)) {
+        const int error = ready ? EIO : errno;
+        ::close(fd);
+        throw Failure(openFailureKind(error), unit, name);
+    }
+    // The writable descriptor takes the number of the one it replaces, so
+    // that the files of a run keep the numbers they were taken with.
+    if (::dup3(fd, file.fd, O_CLOEXEC) < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw Failure(openFailureKind(error), unit, name);
+    }
+    ::close(fd);
 }
 
 }  // namespace
+
+RunFiles::~RunFiles() {
+    closeHeld(namesFile);
+    closeHeld(deck);
+    for (HeldFile& output : outputs) closeHeld(output);
+}
+
+DescriptorReadBuffer::int_type DescriptorReadBuffer::underflow() {
+    for (;;) {
+        const ssize_t n = ::read(fd_, block_, sizeof block_);
+        if (n < 0 && errno == EINTR) continue;
+        // The stream that reads through this buffer takes it for a failed read.
+        if (n < 0) throw std::ios_base::failure("read");
+        if (n == 0) return traits_type::eof();
+        setg(block_, block_, block_ + n);
+        return traits_type::to_int_type(block_[0]);
+    }
+}
 
 std::array<OutputUnit, 3> outputUnits(const FileNames& names) {
     return {{{kReportUnit, &names.report}, {kResultsUnit, &names.results}, {kLogUnit, &names.log}}};
 }
 
-FileNames readNames(RecordWriter& console) {
+FileNames readNames(RunFiles& files, RecordWriter& console) {
     FileNames names;
-    std::error_code ec;
-    if (!std::filesystem::exists(kNamesFile, ec)) {
-        console.writeRecord("DATA ERRORS");
-        throw Failure(FailureKind::NotFound, kNamesUnit, kNamesFile);
+    try {
+        files.namesFile = takeInput(kNamesUnit, kNamesFile);
+    } catch (const Failure& failure) {
+        if (failure.kind() == FailureKind::NotFound) console.writeRecord("DATA ERRORS");
+        throw;
     }
-    std::ifstream in;
-    openInputFile(in, kNamesUnit, kNamesFile);
+    DescriptorReadBuffer buffer(files.namesFile.fd);
+    std::istream in(&buffer);
     std::string* targets[] = {&names.deck, &names.report, &names.results, &names.log};
+    const int units[] = {kDeckUnit, kReportUnit, kResultsUnit, kLogUnit};
     std::string line;
     for (int k = 0; k < 4; ++k) {
-        if (!std::getline(in, line)) {
+        const LineRead read = readTextLine(in, line, false);
+        const std::string onLine = "on line " + std::to_string(k + 1) + " of names.dat";
+        if (read.end == LineEnd::TooLong)
+            throw Failure(
+                FailureKind::LineLength, kNamesUnit, kNamesFile,
+                {k + 1, {}, "more than " + std::to_string(kMaxLineLength) + " characters"});
+        // The system would take the name only up to the NUL: another file.
+        if (read.end == LineEnd::Nul)
+            throw Failure(FailureKind::Open, units[k], withoutTrailingBlanks(line))
+                .because("a NUL byte in the name, in column " + std::to_string(read.nulColumn) +
+                         ", " + onLine);
+        if (read.end == LineEnd::Error) throw Failure(FailureKind::Read, kNamesUnit, kNamesFile);
+        if (read.end == LineEnd::End) {
             console.writeRecord("DATA ERRORS");
             break;
         }
@@ -55,67 +202,73 @@ FileNames readNames(RecordWriter& console) {
     return names;
 }
 
-std::array<bool, 3> emptiableOutputs(const FileNames& names) {
-    const FileIdentity deck = identifyFile(names.deck);
-    const FileIdentity namesFile = identifyFile(kNamesFile);
-    std::array<bool, 3> emptiable{};
-    const auto outputs = outputUnits(names);
-    for (std::size_t k = 0; k < outputs.size(); ++k) {
-        const std::string& name = *outputs[k].name;
-        if (name.empty()) continue;
-        const FileIdentity id = identifyFile(name);
-        emptiable[k] = !sameFile(id, namesFile) && (names.deck.empty() || !sameFile(id, deck));
-    }
-    return emptiable;
-}
-
-void openRunFiles(const FileNames& names, RunFiles& files, std::array<bool, 3>& emptiable) {
-    emptiable = emptiableOutputs(names);
-    const auto outputs = outputUnits(names);
-    // The four names together, before any file is opened for writing. A name
-    // is never shortened: a longer one would name another file.
+void openRunFiles(const FileNames& names, RunFiles& files) {
+    // The four names together, before any of them is opened. A name is never
+    // shortened: a shorter one would name another file.
     const std::pair<int, const std::string*> all[] = {{kDeckUnit, &names.deck},
                                                       {kReportUnit, &names.report},
                                                       {kResultsUnit, &names.results},
                                                       {kLogUnit, &names.log}};
     for (int line = 1; const auto& [unit, name] : all) {
-        const std::string onLine = ", on line " + std::to_string(line) + " of names.dat";
+        if (name->empty()) throw Failure(FailureKind::Open, unit, *name).because("no name");
         if (name->size() > static_cast<std::size_t>(kMaxNameLength))
             throw Failure(FailureKind::Open, unit, *name)
-                .because("a name longer than " + std::to_string(kMaxNameLength) + " characters" +
-                         onLine);
-        // The system would take the name only up to the NUL: another file.
-        if (const std::size_t nul = name->find('\0'); nul != std::string::npos)
-            throw Failure(FailureKind::Open, unit, name->substr(0, nul))
-                .because("a NUL byte in the name, in column " + std::to_string(nul + 1) + onLine);
+                .because("a name longer than " + std::to_string(kMaxNameLength) +
+                         " characters, on line " + std::to_string(line) + " of names.dat");
         ++line;
     }
-    const FileIdentity deck = identifyFile(names.deck);
-    const FileIdentity namesFile = identifyFile(kNamesFile);
-    FileIdentity seen[3];
-    for (std::size_t k = 0; k < outputs.size(); ++k) {
-        const auto [unit, name] = outputs[k];
-        if (name->empty()) throw Failure(FailureKind::Open, unit, *name).because("no name");
-        seen[k] = identifyFile(*name);
-        if (!names.deck.empty() && sameFile(seen[k], deck)) sameFileAs(unit, *name, kDeckUnit);
-        if (sameFile(seen[k], namesFile)) sameFileAs(unit, *name, kNamesUnit);
-        for (std::size_t j = 0; j < k; ++j)
-            if (sameFile(seen[k], seen[j])) sameFileAs(unit, *name, outputs[j].unit);
-    }
-    openInputFile(files.deck, kDeckUnit, names.deck);
-    openOutput(files.report, kReportUnit, names.report);
-    openOutput(files.results, kResultsUnit, names.results);
-    openOutput(files.log, kLogUnit, names.log);
-}
-
-void emptyOutputs(const FileNames& names, const std::array<bool, 3>& emptiable) {
+    files.deck = takeInput(kDeckUnit, names.deck);
     const auto outputs = outputUnits(names);
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-        const std::string& name = *outputs[k].name;
-        std::error_code ec;
-        if (!emptiable[k] || !std::filesystem::is_regular_file(name, ec)) continue;
-        std::ofstream cut(name, std::ios::binary | std::ios::trunc);
+        const auto [unit, name] = outputs[k];
+        HeldFile& output = files.outputs[k];
+        lookUpOutput(output, unit, *name);
+        // A device such as /dev/null takes any number of outputs.
+        if (!output.characterDevice) {
+            if (sameFile(output, files.deck)) sameFileAs(unit, *name, kDeckUnit);
+            if (sameFile(output, files.namesFile)) sameFileAs(unit, *name, kNamesUnit);
+            for (std::size_t j = 0; j < k; ++j)
+                if (sameFile(output, files.outputs[j])) sameFileAs(unit, *name, outputs[j].unit);
+        }
+        openForWriting(output, unit, *name);
     }
+}
+
+void releaseCreatedOutputs(RunFiles& files) {
+    for (HeldFile& output : files.outputs) {
+        if (!output.created || output.fd < 0 || output.createdPath.empty()) continue;
+        struct stat st {};
+        if (::lstat(output.createdPath.c_str(), &st) == 0 &&
+            static_cast<unsigned long long>(st.st_dev) == output.device &&
+            static_cast<unsigned long long>(st.st_ino) == output.inode)
+            ::unlink(output.createdPath.c_str());
+        closeHeld(output);
+    }
+}
+
+void emptyOutputs(const RunFiles& files) {
+    for (const HeldFile& output : files.outputs)
+        if (output.fd >= 0 && output.regular) {
+            while (::ftruncate(output.fd, 0) != 0 && errno == EINTR) {
+            }
+        }
+}
+
+void writeOutput(const HeldFile& file, std::string_view text, int unit, const std::string& name) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(file.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw Failure(FailureKind::Write, unit, name);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void closeOutput(HeldFile& file, int unit, const std::string& name) {
+    const int fd = file.fd;
+    file.fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        throw Failure(FailureKind::Write, unit, name);
 }
 
 }  // namespace settle

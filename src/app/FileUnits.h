@@ -1,14 +1,18 @@
 // The files of the main program, by unit: the names file names.dat, the input
-// deck and the three outputs. The names are checked together before any file
-// is opened for writing; an output is never the deck, the names file or
-// another output; after a failed run every output that exists is empty.
+// deck and the three outputs. Each file is known by the open file it is, not
+// by its name: every name is resolved once, into a descriptor, and what the
+// file is (device and inode) is read from that descriptor. An output that is
+// the deck, names.dat or another output, by any route, is refused before any
+// file is changed; an output that does not exist yet is created at once, so
+// that a later name that leads to it is seen. Outputs are written, and after
+// a failure emptied, through the descriptors held, never by name again.
 #pragma once
 
 #include <array>
-#include <fstream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 
-#include "record/FileIdentity.h"
 #include "record/RecordWriter.h"
 
 namespace settle {
@@ -31,30 +35,69 @@ struct OutputUnit {
 };
 std::array<OutputUnit, 3> outputUnits(const FileNames& names);
 
-// Reads names.dat in the working directory. A names file with fewer than four
-// lines gives "DATA ERRORS" on the console; the names not read stay empty.
-// Trailing blanks, tabs and carriage returns are not part of a name.
-// A missing names file, or a name longer than 255 characters, ends the run.
-FileNames readNames(RecordWriter& console);
-
-// The open files of a run.
-struct RunFiles {
-    std::ifstream deck;
-    std::ofstream report;
-    std::ofstream results;
-    std::ofstream log;
+// One file of the run, held open from the moment its name was looked at.
+struct HeldFile {
+    int fd = -1;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool regular = false;          // a regular file: emptied after a failure
+    bool characterDevice = false;  // /dev/null and the like: may be named twice
+    bool created = false;          // made by this run when its name was looked at
+    std::string createdPath;       // where, as the system gives it, to remove it again
 };
 
-// Checks the four names together, then opens the deck for reading and the
-// outputs for writing from their start. Throws Failure; the outputs that may
-// be emptied after it are marked in `emptiable` (report, results, log).
-void openRunFiles(const FileNames& names, RunFiles& files, std::array<bool, 3>& emptiable);
+// The files of a run; they are closed when it goes.
+struct RunFiles {
+    HeldFile namesFile;
+    HeldFile deck;
+    std::array<HeldFile, 3> outputs;  // report, results, log
 
-// Which outputs may be emptied after a failure: those that are neither the
-// deck nor the names file. Decided before anything is opened.
-std::array<bool, 3> emptiableOutputs(const FileNames& names);
+    RunFiles() = default;
+    RunFiles(const RunFiles&) = delete;
+    RunFiles& operator=(const RunFiles&) = delete;
+    ~RunFiles();
+};
 
-// Cuts every emptiable output that exists to zero length; no file is created.
-void emptyOutputs(const FileNames& names, const std::array<bool, 3>& emptiable);
+// Reads a held file: the deck and names.dat are read through their
+// descriptors, never opened again by name.
+class DescriptorReadBuffer : public std::streambuf {
+  public:
+    explicit DescriptorReadBuffer(int fd) : fd_(fd) {}
+
+  protected:
+    int_type underflow() override;
+
+  private:
+    int fd_;
+    char block_[8192];
+};
+
+// Opens names.dat in the working directory and reads the four names from it.
+// A names file with fewer than four lines gives "DATA ERRORS" on the console;
+// the names not read stay empty. Trailing blanks, tabs and carriage returns
+// are not part of a name. A missing names file, a line longer than 64 KiB
+// or a NUL byte in a name ends the run.
+FileNames readNames(RunFiles& files, RecordWriter& console);
+
+// Refuses the names that cannot be names (empty, too long, holding a NUL
+// byte) before anything is opened, then takes the deck and the outputs in
+// order, each compared with every file taken before it. Throws Failure;
+// nothing existing has then been changed, and releaseCreatedOutputs removes
+// what was created for the check.
+void openRunFiles(const FileNames& names, RunFiles& files);
+
+// Removes the outputs that this run created when their names were looked at,
+// when the name still leads to the file created.
+void releaseCreatedOutputs(RunFiles& files);
+
+// Cuts every output that is a regular file to zero length, through its
+// descriptor; pipes, terminals and devices are left as they are.
+void emptyOutputs(const RunFiles& files);
+
+// Writes the whole text to a held output; a failed write is fatal.
+void writeOutput(const HeldFile& file, std::string_view text, int unit, const std::string& name);
+
+// Closes a held output; a failure to close is a failed write.
+void closeOutput(HeldFile& file, int unit, const std::string& name);
 
 }  // namespace settle

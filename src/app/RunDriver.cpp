@@ -1,5 +1,10 @@
 #include "app/RunDriver.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <istream>
 #include <memory>
 #include <sstream>
 
@@ -11,54 +16,138 @@ namespace settle {
 
 namespace {
 
-// Writes what a run produced to its open output; a failed write is fatal.
-void writeOutput(std::ofstream& out, const std::string& text, int unit, const std::string& name) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    out.close();
-    if (out.fail()) throw Failure(FailureKind::Write, unit, name);
+// What a signal handler must reach: the descriptors of the outputs to empty
+// and the console. The one piece of process-wide state of the program, as a
+// handler can reach nothing else; it is set only while a run's outputs are
+// open and incomplete.
+struct InterruptTargets {
+    std::atomic<int> outputs[3] = {-1, -1, -1};
+    std::atomic<ConsoleBuffer*> console{nullptr};
+};
+InterruptTargets interruptTargets;
+
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<ConsoleBuffer*>::is_always_lock_free);
+
+extern "C" void onInterrupt(int signal) {
+    if (ConsoleBuffer* console = interruptTargets.console.load()) console->writePendingNow();
+    for (std::atomic<int>& output : interruptTargets.outputs) {
+        const int fd = output.load();
+        if (fd >= 0) (void)::ftruncate(fd, 0);
+    }
+    // Ended by the signal itself, as the shell expects: it is delivered again
+    // as soon as this handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// From now on an interruption empties the regular-file outputs.
+void armInterrupts(const RunFiles& files) {
+    for (std::size_t k = 0; k < files.outputs.size(); ++k)
+        interruptTargets.outputs[k].store(files.outputs[k].regular ? files.outputs[k].fd : -1);
+}
+
+void disarmInterrupts() {
+    for (std::atomic<int>& output : interruptTargets.outputs) output.store(-1);
 }
 
 }  // namespace
 
-int runProgram(std::ostream& consoleStream) {
+ConsoleBuffer::ConsoleBuffer(int fd) : fd_(fd) {
+    setp(block_, block_ + sizeof block_);
+}
+
+bool ConsoleBuffer::writePending() {
+    const char* at = pbase();
+    while (at < pptr()) {
+        const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(pptr() - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+    }
+    setp(block_, block_ + sizeof block_);
+    return true;
+}
+
+void ConsoleBuffer::writePendingNow() noexcept {
+    const char* begin = pbase();
+    const char* end = pptr();
+    if (begin != nullptr && end > begin)
+        (void)!::write(fd_, begin, static_cast<std::size_t>(end - begin));
+}
+
+ConsoleBuffer::int_type ConsoleBuffer::overflow(int_type c) {
+    if (!writePending()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+int ConsoleBuffer::sync() {
+    return writePending() ? 0 : -1;
+}
+
+void installInterruptHandlers(ConsoleBuffer* console) {
+    interruptTargets.console.store(console);
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int runProgram(std::ostream& consoleStream, const RunHooks& hooks) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     FileNames names;
-    std::array<bool, 3> emptiable{};
     RunFiles files;
-    auto fail = [&](const Failure& failure) {
+    auto tell = [&](const Failure& failure) {
         try {
             console.writeRecord(failure.diagnostic());
+            console.flush();
         } catch (const Failure&) {
         }
-        files.report.close();
-        files.results.close();
-        files.log.close();
-        emptyOutputs(names, emptiable);
-        return 1;
     };
     try {
-        names = readNames(console);
-        openRunFiles(names, files, emptiable);
+        names = readNames(files, console);
+        openRunFiles(names, files);
     } catch (const Failure& failure) {
-        return fail(failure);
+        // Refused before the run started: nothing that was there is changed.
+        tell(failure);
+        releaseCreatedOutputs(files);
+        return 1;
     }
 
-    // The outputs are held until the run has ended in order: a value that
-    // cannot be computed, a deck that cannot be read or a console that cannot
-    // be written leaves every output empty.
+    // The outputs are written from their start, and held empty until the run
+    // has ended in order: a value that cannot be computed, a deck that cannot
+    // be read, a console that cannot be written or an interruption leaves
+    // every output empty.
+    armInterrupts(files);
+    emptyOutputs(files);
     std::ostringstream report, results, log;
     auto run = std::make_unique<Run>();
-    RunStreams streams{files.deck,    names.deck, report,    names.report, results,
+    DescriptorReadBuffer deckBuffer(files.deck.fd);
+    std::istream deck(&deckBuffer);
+    RunStreams streams{deck,          names.deck, report,    names.report, results,
                        names.results, log,        names.log, consoleStream};
+    const auto outputs = outputUnits(names);
     try {
         runProblem(*run, streams);
-        files.deck.close();
-        writeOutput(files.report, report.str(), kReportUnit, names.report);
-        writeOutput(files.results, results.str(), kResultsUnit, names.results);
-        writeOutput(files.log, log.str(), kLogUnit, names.log);
+        const std::string texts[] = {report.str(), results.str(), log.str()};
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            writeOutput(files.outputs[k], texts[k], outputs[k].unit, *outputs[k].name);
+            // Complete: an interruption from here on empties nothing.
+            if (k + 1 == outputs.size()) disarmInterrupts();
+            if (hooks.afterOutputWritten != nullptr) hooks.afterOutputWritten(outputs[k].unit);
+        }
+        for (std::size_t k = 0; k < outputs.size(); ++k)
+            closeOutput(files.outputs[k], outputs[k].unit, *outputs[k].name);
     } catch (const Failure& failure) {
-        return fail(failure);
+        tell(failure);
+        emptyOutputs(files);
+        disarmInterrupts();
+        return 1;
     }
     return 0;
 }

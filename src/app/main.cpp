@@ -1,7 +1,8 @@
 // The foundation settlement program. It takes no arguments for a run: the
 // files are named in names.dat in the working directory.
+#include <unistd.h>
+
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <string_view>
 
@@ -34,7 +35,9 @@ the progress line, the echo of the deck, warnings and diagnostics.
 
 Exit status: 0 after a normal run, and after a run whose loaded areas failed
 their checks (listed in the report); 1 after a fatal diagnostic (every output
-is then empty); 2 for a bad command line.
+is then empty, or, when the run was refused before it started, every file is
+as it was); 2 for a bad command line; 130, 143 or 129 after an interruption
+by SIGINT, SIGTERM or SIGHUP (every output is then empty).
 
 Documentation: README.md and docs/ in the program's source.
 )";
@@ -61,8 +64,10 @@ int main(int argc, char** argv) {
     }
     // The console is written a block at a time, not a record at a time; the
     // run passes it on at the end of each step.
-    static char consoleBuffer[1 << 16];
-    std::setvbuf(stderr, consoleBuffer, _IOFBF, sizeof consoleBuffer);
-    std::cerr.unsetf(std::ios::unitbuf);
-    return settle::runProgram(std::cerr);
+    static settle::ConsoleBuffer consoleBuffer(STDERR_FILENO);
+    std::ostream console(&consoleBuffer);
+    settle::installInterruptHandlers(&consoleBuffer);
+    const int status = settle::runProgram(console);
+    console.flush();
+    return status;
 }

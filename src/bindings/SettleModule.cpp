@@ -48,6 +48,8 @@ const char* kindName(FailureKind kind) {
             return "deck limit";
         case FailureKind::Computation:
             return "computation";
+        case FailureKind::LineLength:
+            return "line length";
     }
     return "unknown";
 }

@@ -23,6 +23,7 @@ constexpr KindInfo kKinds[] = {
     {FailureKind::Read, 39, "error during read"},
     {FailureKind::DeckLimit, 601, "deck value out of range"},
     {FailureKind::Computation, 602, "undefined result"},
+    {FailureKind::LineLength, 603, "line too long"},
 };
 
 const KindInfo& info(FailureKind kind) {

@@ -20,6 +20,7 @@ enum class FailureKind {
     Read,
     DeckLimit,    // a deck value outside what the program can hold or refer to
     Computation,  // a value that would not be finite
+    LineLength,   // a line longer than any record of a text file can be
 };
 
 // Where in the deck: the line number (0 when not known), the record being

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "record/LineInput.h"
+
 namespace settle {
 
 namespace {
@@ -116,43 +118,29 @@ void RecordReader::fail(FailureKind kind, std::string_view what, std::string_vie
     throw Failure(kind, unit_, fileName_, place);
 }
 
-bool RecordReader::readLine() {
-    if (!chunkPending_) {
-        if (!std::getline(*in_, chunk_)) return false;
-        // The CR of a CR LF line end is not part of the line.
-        if (!chunk_.empty() && chunk_.back() == '\r') chunk_.pop_back();
-        chunkPos_ = 0;
-        chunkPending_ = true;
-    }
-    const std::size_t cr = chunk_.find('\r', chunkPos_);
-    if (cr == std::string::npos) {
-        line_.assign(chunk_, chunkPos_);
-        chunkPending_ = false;
-    } else {  // a line ended by a lone CR
-        line_.assign(chunk_, chunkPos_, cr - chunkPos_);
-        chunkPos_ = cr + 1;
-    }
-    return true;
-}
-
 void RecordReader::nextRecord(std::string_view what) {
     const bool firstLine = lineNumber_ == 0;
-    if (!readLine()) {
-        if (in_->eof()) {
-            ++lineNumber_;  // the line that was wanted
-            fail(FailureKind::EndOfFile, what);
-        }
-        fail(FailureKind::Read, what);
+    const LineRead read = readTextLine(*in_, line_, true);
+    if (read.end == LineEnd::End) {
+        ++lineNumber_;  // the line that was wanted
+        fail(FailureKind::EndOfFile, what);
     }
+    if (read.end == LineEnd::Error) fail(FailureKind::Read, what);
     ++lineNumber_;
-    if (firstLine && line_.starts_with(kByteOrderMark)) line_.erase(0, kByteOrderMark.size());
-    const std::size_t nul = line_.find('\0');
-    // A NUL byte marks a file that is not text (or is damaged).
-    if (nul != std::string::npos) {
+    if (read.end == LineEnd::TooLong) {
         DeckLocation place = where(what);
-        place.found = "a NUL byte in column " + std::to_string(nul + 1);
+        place.found = "more than " + std::to_string(kMaxLineLength) + " characters";
+        throw Failure(FailureKind::LineLength, unit_, fileName_, place);
+    }
+    // A NUL byte marks a file that is not text (or is damaged).
+    if (read.end == LineEnd::Nul) {
+        DeckLocation place = where(what);
+        const std::size_t mark =
+            firstLine && line_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+        place.found = "a NUL byte in column " + std::to_string(read.nulColumn - mark);
         throw Failure(FailureKind::Read, unit_, fileName_, place);
     }
+    if (firstLine && line_.starts_with(kByteOrderMark)) line_.erase(0, kByteOrderMark.size());
 }
 
 void RecordReader::readFormatted(const Layout& layout, std::span<const TextTarget> targets,

@@ -1,7 +1,8 @@
 // Reads the records of one input file: formatted text records by a layout of
 // Aw, nX and / elements, and free-format (list-directed) numeric records.
 // Lines end in LF, CR LF or a lone CR; a UTF-8 byte-order mark at the start of
-// the file is skipped; a NUL byte in a line read ends the run.
+// the file is skipped; a NUL byte, or a line longer than 64 KiB, ends the run
+// as soon as it is read.
 #pragma once
 
 #include <cstdint>
@@ -62,16 +63,9 @@ class RecordReader {
     std::string fileName_;
     std::string line_;
     int lineNumber_ = 0;
-    // What std::getline gave last, up to its LF; lines ended by a lone CR are
-    // taken from it one by one, from chunkPos_ on.
-    std::string chunk_;
-    std::size_t chunkPos_ = 0;
-    bool chunkPending_ = false;
 
-    // Reads the next line into line_; false at the end of the file.
-    bool readLine();
-    // Reads the next record into line_; on the end of the file, a read error
-    // or a line that is not text, ends the run.
+    // Reads the next record into line_; the end of the file, a read error, a
+    // line longer than any record or a NUL byte ends the run.
     void nextRecord(std::string_view what);
     // `text` (may be empty) is what was read, quoted in the diagnostic.
     [[noreturn]] void fail(FailureKind kind, std::string_view what,

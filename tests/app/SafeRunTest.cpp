@@ -1,18 +1,26 @@
-// What a user can do to the program by mistake: outputs that are the deck,
-// names.dat or each other, missing or unopenable files, a full disk, a closed
-// console, command-line arguments. After a failure the deck is unchanged and
-// every output that exists is empty; after a normal run all three are complete.
+// What a user can do to the program, by mistake or on purpose: outputs that
+// are the deck, names.dat or each other by any route, names that cannot be
+// names, missing or unopenable files, a full disk, a file-size limit, a
+// closed console, a signal, command-line arguments. A run refused before it
+// starts changes no file; after a later failure the deck is unchanged and
+// every output is empty; after a normal run all three are complete.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "ProgramRunner.h"
 #include "TestNames.h"
+#include "app/RunDriver.h"
 
 namespace settle {
 namespace {
@@ -32,22 +40,6 @@ void prepare(const ProgramRun& r, const std::string& names) {
     r.write("names.dat", names);
     r.write("deck.dat", kDeck);
     for (const char* name : kOutputs) r.write(name, kOld);
-}
-
-// Every output named in names.dat that exists, and is neither the deck nor
-// names.dat, is empty.
-void expectOutputsEmpty(const ProgramRun& r) {
-    std::istringstream names(r.read("names.dat"));
-    std::string name;
-    for (int line = 1; std::getline(names, name); ++line) {
-        while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
-        const fs::path path = r.path(name);
-        std::error_code ec;
-        if (line == 1 || name.empty() || !fs::is_regular_file(path, ec)) continue;
-        if (fs::equivalent(path, r.path("deck.dat")) || fs::equivalent(path, r.path("names.dat")))
-            continue;
-        EXPECT_EQ(r.read(name), "") << name;
-    }
 }
 
 // A text with every word longer than 24 characters cut to its start and length,
@@ -90,124 +82,315 @@ std::string diagnosticOf(std::string_view console) {
     return testing::shortened(withLongWordsCut(console), 110);
 }
 
-struct ClashCase {
+// Every entry of a run directory as it stands, but the console: the bytes of
+// each file, the target of each link, each folder and pipe.
+std::map<std::string, std::string> snapshot(const ProgramRun& r) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(r.dir())) {
+        const std::string name = fs::relative(entry.path(), r.dir()).string();
+        if (name == "console.txt") continue;
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            entries[name] = "file holding " + testing::quoted(r.read(name));
+        else if (fs::is_directory(status))
+            entries[name] = "folder";
+        else
+            entries[name] = "pipe or device";
+    }
+    return entries;
+}
+
+// Runs the program in the run directory as a shell would, with no other
+// descriptor open than the three standard ones, so that the files of the run
+// are 3 (names.dat), 4 (the deck) and 5, 6, 7 (the outputs). Returns the exit
+// status, or 128 and the signal's number.
+int runClean(const ProgramRun& r, rlim_t fileSizeLimit = RLIM_INFINITY) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int console =
+            ::open(r.path("console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (console < 0 || ::dup2(console, 2) < 0 || ::chdir(r.dir().c_str()) != 0) ::_exit(120);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+        ::close_range(3, ~0U, 0);
+        ::execl(SETTLE_PROGRAM, SETTLE_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(122);
+    }
+    // A run takes milliseconds; one that waits for something is a fault.
+    int status = 0;
+    for (int tenths = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
+        if (tenths == 100) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the run did not end within 10 s";
+            return -1;
+        }
+        ::usleep(100000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Links, folders and pipes made before a run: "symlink NAME TARGET",
+// "hardlink NAME TARGET", "mkdir NAME", "fifo NAME", "rm NAME", separated by
+// semicolons.
+void arrange(const ProgramRun& r, std::string_view steps) {
+    std::istringstream in{std::string(steps)};
+    std::string step;
+    while (std::getline(in, step, ';')) {
+        std::istringstream words(step);
+        std::string verb, name, target;
+        words >> verb >> name >> target;
+        if (verb == "symlink") fs::create_symlink(target, r.path(name));
+        if (verb == "hardlink") fs::create_hard_link(r.path(target), r.path(name));
+        if (verb == "mkdir") fs::create_directories(r.path(name));
+        if (verb == "fifo") {
+            ASSERT_EQ(::mkfifo(r.path(name).c_str(), 0644), 0);
+        }
+        if (verb == "rm") fs::remove(r.path(name));
+    }
+}
+
+const std::string kPrecious = "DATA THAT IS NO OUTPUT OF ANY RUN\n";
+
+// A run directory with the deck, the names file, old outputs and a file that
+// no run may touch, arranged further by `steps`.
+void prepareScene(const ProgramRun& r, const std::string& names, std::string_view steps) {
+    prepare(r, names);
+    r.write("precious.txt", kPrecious);
+    arrange(r, steps);
+}
+
+struct RefusalCase {
     const char* title;
-    const char* names;  // the names file; links are made by `link`
-    const char* link;   // "symlink", "hardlink" or ""
-    const char* console;
+    std::string names;
+    const char* steps;  // see arrange()
+    std::string console;
 };
 
-// An output that is another file of the run, by any spelling of its name.
-void PrintTo(const ClashCase& c, std::ostream* os) {
+// A run refused before it starts: a name that cannot be a name, a file that
+// is not there or cannot be opened, an output that is another file of the
+// run by any route. Nothing that was there is changed, and nothing is left
+// behind that was not.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << "names " << namesList(c.names);
-    if (*c.link != '\0') *os << "; alias.dat a " << c.link << " to deck.dat";
+    if (*c.steps != '\0') *os << "; " << c.steps;
     *os << " -> " << diagnosticOf(c.console);
 }
 
-class NameClashTest : public ::testing::TestWithParam<ClashCase> {};
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(NameClashTest, RefusedBeforeAnyFileIsWritten) {
-    const ClashCase& c = GetParam();
+TEST_P(RefusalTest, ChangesNoFile) {
+    const RefusalCase& c = GetParam();
     ProgramRun r;
     std::string names = c.names;
     const std::string absolute = r.path("deck.dat").string();
     for (std::size_t at; (at = names.find("ABS")) != std::string::npos;)
         names.replace(at, 3, absolute);
-    prepare(r, names);
-    if (std::string(c.link) == "symlink") fs::create_symlink("deck.dat", r.path("alias.dat"));
-    if (std::string(c.link) == "hardlink")
-        fs::create_hard_link(r.path("deck.dat"), r.path("alias.dat"));
-    const std::string namesBefore = r.read("names.dat");
-    EXPECT_EQ(r.run(), 1);
+    prepareScene(r, names, c.steps);
+    const auto before = snapshot(r);
+    EXPECT_EQ(runClean(r), 1);
     std::string expected = c.console;
     for (std::size_t at; (at = expected.find("ABS")) != std::string::npos;)
         expected.replace(at, 3, absolute);
     EXPECT_EQ(r.console(), expected + "\r\n");
-    EXPECT_EQ(r.read("deck.dat"), kDeck);
-    EXPECT_EQ(r.read("names.dat"), namesBefore);
-    expectOutputsEmpty(r);
+    EXPECT_EQ(snapshot(r), before);
 }
 
-const ClashCase kClashes[] = {
+const std::string kStandardNames = "deck.dat\nreport.txt\nresults.dat\nlog.txt\n";
+const std::string kLongName(256, 'n');
+// 272 characters that name a file that exists.
+const std::string kLongPreciousName = [] {
+    std::string name;
+    while (name.size() < 260) name += "./";
+    return name + "precious.txt";
+}();
+
+std::string sameAs(int unit, const std::string& name, const char* other) {
+    return "severe (30): open failure, unit " + std::to_string(unit) + ", file " + name +
+           " (the same file as " + other + ")";
+}
+
+const RefusalCase kRefusals[] = {
+    // The same file by its name.
     {"ReportIsTheDeck", "deck.dat\ndeck.dat\nresults.dat\nlog.txt\n", "",
-     "severe (30): open failure, unit 6, file deck.dat (the same file as the input deck, unit 5)"},
+     sameAs(6, "deck.dat", "the input deck, unit 5")},
     {"ResultsIsTheDeckWithDotSlash", "deck.dat\nreport.txt\n./deck.dat\nlog.txt\n", "",
-     "severe (30): open failure, unit 4, file ./deck.dat (the same file as the input deck, "
-     "unit 5)"},
+     sameAs(4, "./deck.dat", "the input deck, unit 5")},
     {"LogIsTheDeckByAbsolutePath", "deck.dat\nreport.txt\nresults.dat\nABS\n", "",
-     "severe (30): open failure, unit 7, file ABS (the same file as the input deck, unit 5)"},
-    {"ReportIsASymlinkToTheDeck", "deck.dat\nalias.dat\nresults.dat\nlog.txt\n", "symlink",
-     "severe (30): open failure, unit 6, file alias.dat (the same file as the input deck, "
-     "unit 5)"},
-    {"LogIsAHardLinkToTheDeck", "deck.dat\nreport.txt\nresults.dat\nalias.dat\n", "hardlink",
-     "severe (30): open failure, unit 7, file alias.dat (the same file as the input deck, "
-     "unit 5)"},
+     sameAs(7, "ABS", "the input deck, unit 5")},
     {"ReportIsTheNamesFile", "deck.dat\nnames.dat\nresults.dat\nlog.txt\n", "",
-     "severe (30): open failure, unit 6, file names.dat (the same file as the names file, "
-     "unit 2)"},
+     sameAs(6, "names.dat", "the names file, unit 2")},
     {"TwoOutputsShareAName", "deck.dat\nreport.txt\nresults.dat\nreport.txt\n", "",
-     "severe (30): open failure, unit 7, file report.txt (the same file as the report file, "
-     "unit 6)"},
+     sameAs(7, "report.txt", "the report file, unit 6")},
     {"TwoNewOutputsShareAName", "deck.dat\nreport.txt\nnew.dat\n./new.dat\n", "",
-     "severe (30): open failure, unit 7, file ./new.dat (the same file as the results data "
-     "file, unit 4)"},
+     sameAs(7, "./new.dat", "the results data file, unit 4")},
+    // The same file by a link.
+    {"ReportIsASymlinkToTheDeck", "deck.dat\nalias.dat\nresults.dat\nlog.txt\n",
+     "symlink alias.dat deck.dat", sameAs(6, "alias.dat", "the input deck, unit 5")},
+    {"LogIsAHardLinkToTheDeck", "deck.dat\nreport.txt\nresults.dat\nalias.dat\n",
+     "hardlink alias.dat deck.dat", sameAs(7, "alias.dat", "the input deck, unit 5")},
+    {"ReportIsTheNamesFileByItsDescriptor", "deck.dat\n/proc/self/fd/3\nresults.dat\nlog.txt\n", "",
+     sameAs(6, "/proc/self/fd/3", "the names file, unit 2")},
+    {"ReportIsTheDeckByItsDescriptor", "deck.dat\n/proc/self/fd/4\nresults.dat\nlog.txt\n", "",
+     sameAs(6, "/proc/self/fd/4", "the input deck, unit 5")},
+    {"ReportIsTheDeckByDevFd", "deck.dat\n/dev/fd/4\nresults.dat\nlog.txt\n", "",
+     sameAs(6, "/dev/fd/4", "the input deck, unit 5")},
+    {"ResultsIsTheReportByItsDescriptor", "deck.dat\nreport.txt\n/proc/self/fd/5\nlog.txt\n", "",
+     sameAs(4, "/proc/self/fd/5", "the report file, unit 6")},
+    {"ResultsIsALinkToTheReportNotYetMade", "deck.dat\nreport.txt\nrl\nlog.txt\n",
+     "rm report.txt; symlink rl report.txt", sameAs(4, "rl", "the report file, unit 6")},
+    {"ResultsReachesTheReportByDotDotThroughALink",
+     "deck.dat\nother/report.txt\nlnk/../report.txt\nlog.txt\n",
+     "mkdir other/sub; symlink lnk other/sub",
+     sameAs(4, "lnk/../report.txt", "the report file, unit 6")},
+    // Names that cannot be names, refused before any file is opened.
+    {"NameWithANulByteLeavesItsPrefixAlone",
+     std::string("deck.dat\nprecious.txt\0more\nresults.dat\nlog.txt\n", 45), "",
+     "severe (30): open failure, unit 6, file precious.txt (a NUL byte in the name, in column "
+     "13, on line 2 of names.dat)"},
+    {"NameLongerThan255IsRefusedNotCut", "deck.dat\n" + kLongName + "\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file " + kLongName +
+         " (a name longer than 255 characters, on line 2 of names.dat)"},
+    {"LongNameOfAnExistingFile", "deck.dat\nreport.txt\n" + kLongPreciousName + "\nlog.txt\n", "",
+     "severe (30): open failure, unit 4, file " + kLongPreciousName +
+         " (a name longer than 255 characters, on line 3 of names.dat)"},
+    {"ShortNamesFileLeavesTheLogUnnamed", "deck.dat\nreport.txt\nresults.dat\n", "",
+     "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (no name)"},
+    // Files that are not there or cannot be opened as they are.
+    {"MissingDeckIsNotCreated", "missing.dat\nreport.txt\nresults.dat\nlog.txt\n", "",
+     "severe (29): file not found, unit 5, file missing.dat"},
+    {"DeckThatIsADirectory", "folder\nreport.txt\nresults.dat\nlog.txt\n", "mkdir folder",
+     "severe (30): open failure, unit 5, file folder (a directory)"},
+    {"ReportInAMissingDirectory", "deck.dat\nno/such/dir/report.txt\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file no/such/dir/report.txt"},
+    {"LogThatIsADirectory", "deck.dat\nreport.txt\nresults.dat\nfolder\n", "mkdir folder",
+     "severe (30): open failure, unit 7, file folder (a directory)"},
+    {"ReportIsAPipeWithNoReader", "deck.dat\npipe\nresults.dat\nlog.txt\n", "fifo pipe",
+     "severe (30): open failure, unit 6, file pipe (a pipe with no reader)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Outputs, NameClashTest, ::testing::ValuesIn(kClashes),
+INSTANTIATE_TEST_SUITE_P(Names, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.title); });
 
-struct OpenCase {
-    const char* title;
-    std::string names;
-    const char* console;
-};
-
-// Files that cannot be found, opened or named end the run before anything is
-// written, and every output that exists ends empty.
-void PrintTo(const OpenCase& c, std::ostream* os) {
-    *os << "names " << namesList(c.names) << " -> " << diagnosticOf(c.console);
+// Once the files are open the run has started: after a failure every output
+// that is a regular file is empty, and every other file is as it was.
+void expectOutputsEmptiedAndTheRestKept(const ProgramRun& r,
+                                        const std::map<std::string, std::string>& before) {
+    auto after = snapshot(r);
+    for (const char* output : kOutputs) {
+        EXPECT_EQ(r.read(output), "") << output;
+        after.erase(output);
+    }
+    auto kept = before;
+    for (const char* output : kOutputs) kept.erase(output);
+    EXPECT_EQ(after, kept);
 }
 
-class OpenFailureTest : public ::testing::TestWithParam<OpenCase> {};
-
-TEST_P(OpenFailureTest, EndsWithItsDiagnosticAndEmptyOutputs) {
-    const OpenCase& c = GetParam();
+TEST(SafeRunTest, DeckThatIsNoTextFileIsFoundAtItsFirstByte) {
     ProgramRun r;
-    prepare(r, c.names);
-    fs::create_directory(r.path("folder"));
-    EXPECT_EQ(r.run(), 1);
-    EXPECT_EQ(r.console(), std::string(c.console) + "\r\n");
-    EXPECT_EQ(r.read("deck.dat"), kDeck);
-    EXPECT_FALSE(r.exists("missing.dat")) << "a missing deck must not be created";
-    expectOutputsEmpty(r);
+    prepareScene(r, "/dev/zero\nreport.txt\nresults.dat\nlog.txt\n", "");
+    const auto before = snapshot(r);
+    EXPECT_EQ(runClean(r), 1);
+    const std::string console = r.console();
+    EXPECT_TRUE(
+        console.ends_with("severe (39): error during read, unit 5, file /dev/zero (line 1, "
+                          "title: a NUL byte in column 1)\r\n"))
+        << console;
+    expectOutputsEmptiedAndTheRestKept(r, before);
 }
 
-const std::string kLongName(256, 'n');
-const std::string kLongNames = "deck.dat\n" + kLongName + "\nresults.dat\nlog.txt\n";
-const std::string kLongConsole = "severe (30): open failure, unit 6, file " + kLongName +
-                                 " (a name longer than 255 characters, on line 2 of names.dat)";
+TEST(SafeRunTest, FileSizeLimitIsAFailedWriteNotASignal) {
+    ProgramRun r;
+    prepareScene(r, kStandardNames, "");
+    const auto before = snapshot(r);
+    EXPECT_EQ(runClean(r, 4096), 1);
+    const std::string console = r.console();
+    EXPECT_TRUE(console.ends_with("severe (38): error during write, unit 6, file report.txt\r\n"))
+        << console;
+    expectOutputsEmptiedAndTheRestKept(r, before);
+}
 
-const std::string kNulNames =
-    std::string("deck.dat\nreport.txt\nres") + '\0' + "ults.dat\nlog.txt\n";
+// The outputs of a normal run of the deck, to compare with.
+std::array<std::string, 3> normalOutputs() {
+    ProgramRun r;
+    prepare(r, kStandardNames);
+    EXPECT_EQ(runClean(r), 0) << r.console();
+    return {r.read(kOutputs[0]), r.read(kOutputs[1]), r.read(kOutputs[2])};
+}
 
-const OpenCase kOpenFailures[] = {
-    {"MissingDeckIsNotCreated", "missing.dat\nreport.txt\nresults.dat\nlog.txt\n",
-     "severe (29): file not found, unit 5, file missing.dat"},
-    {"DeckThatIsADirectory", "folder\nreport.txt\nresults.dat\nlog.txt\n",
-     "severe (30): open failure, unit 5, file folder (a directory)"},
-    {"ReportInAMissingDirectory", "deck.dat\nno/such/dir/report.txt\nresults.dat\nlog.txt\n",
-     "severe (30): open failure, unit 6, file no/such/dir/report.txt"},
-    {"LogThatIsADirectory", "deck.dat\nreport.txt\nresults.dat\nfolder\n",
-     "severe (30): open failure, unit 7, file folder"},
-    {"ShortNamesFileLeavesTheLogUnnamed", "deck.dat\nreport.txt\nresults.dat\n",
-     "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (no name)"},
-    {"NameLongerThan255IsRefusedNotCut", kLongNames, kLongConsole.c_str()},
-    {"NameWithANulByteIsRefused", kNulNames,
-     "severe (30): open failure, unit 4, file res (a NUL byte in the name, in column 4, on line "
-     "3 of names.dat)"},
+// Outputs are written in place, through what their names lead to: a link
+// stays a link, a device stays a device and may take more than one output.
+TEST(SafeRunTest, OutputsAreWrittenWhereTheirNamesLead) {
+    const auto expected = normalOutputs();
+    ProgramRun r;
+    prepareScene(r, "deck.dat\nout/report-link\n/dev/null\n/dev/null\n",
+                 "mkdir out; mkdir keep; symlink out/report-link ../keep/report.txt");
+    ASSERT_EQ(runClean(r), 0) << r.console();
+    EXPECT_TRUE(fs::is_symlink(r.path("out/report-link")));
+    EXPECT_EQ(r.read("keep/report.txt"), expected[0]);
+    EXPECT_EQ(r.read("deck.dat"), kDeck);
+    EXPECT_EQ(r.read("precious.txt"), kPrecious);
+}
+
+// A run interrupted between the writes of its outputs, in a child process of
+// its own: the signal, and the output after which it arrives.
+struct InterruptCase {
+    const char* title;
+    int signal;
+    int afterUnit;
+    bool outputsComplete;  // the last output was written before the signal came
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenFailureTest, ::testing::ValuesIn(kOpenFailures),
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << strsignal(c.signal) << " after unit " << c.afterUnit << " is written -> "
+        << (c.outputsComplete ? "complete outputs" : "every output empty");
+}
+
+int interruptSignal = 0;
+int interruptAfterUnit = 0;
+
+class InterruptTest : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(InterruptTest, LeavesEveryOutputEmptyUntilTheLastIsComplete) {
+    const InterruptCase& c = GetParam();
+    const auto expected = normalOutputs();
+    ProgramRun r;
+    prepareScene(r, kStandardNames, "");
+    const auto before = snapshot(r);
+    interruptSignal = c.signal;
+    interruptAfterUnit = c.afterUnit;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::chdir(r.dir().c_str()) != 0) ::_exit(120);
+        installInterruptHandlers(nullptr);
+        RunHooks hooks;
+        hooks.afterOutputWritten = [](int unit) {
+            if (unit == interruptAfterUnit) std::raise(interruptSignal);
+        };
+        std::ostringstream console;
+        ::_exit(runProgram(console, hooks));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    if (c.outputsComplete) {
+        for (std::size_t k = 0; k < kOutputs.size(); ++k)
+            EXPECT_EQ(r.read(kOutputs[k]), expected[k]) << kOutputs[k];
+        EXPECT_EQ(r.read("deck.dat"), kDeck);
+    } else {
+        expectOutputsEmptiedAndTheRestKept(r, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(InterruptCase{"TermAfterTheReport", SIGTERM, 6, false},
+                                           InterruptCase{"IntAfterTheResults", SIGINT, 4, false},
+                                           InterruptCase{"HupAfterTheReport", SIGHUP, 6, false},
+                                           InterruptCase{"TermAfterTheLog", SIGTERM, 7, true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 TEST(SafeRunTest, MissingNamesFileIsReportedAndNotCreated) {
@@ -234,7 +417,7 @@ TEST(SafeRunTest, UnreadableDeckEmptiesTheOutputs) {
     EXPECT_EQ(r.console(),
               "severe (9): permission to access file denied, unit 5, file deck.dat\r\n");
     fs::permissions(r.path("deck.dat"), fs::perms::owner_all);
-    expectOutputsEmpty(r);
+    for (const char* name : kOutputs) EXPECT_EQ(r.read(name), kOld) << name;
 }
 
 TEST(SafeRunTest, TrailingBlanksTabsAndCarriageReturnsAreNotPartOfANames) {
@@ -305,7 +488,7 @@ TEST(SafeRunTest, ClosedConsoleIsAFailedWriteNotASignal) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(r.read("deck.dat"), kDeck);
-    expectOutputsEmpty(r);
+    for (const char* name : kOutputs) EXPECT_EQ(r.read(name), "") << name;
 }
 
 struct ArgumentCase {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 #include "TestNames.h"
 #include "record/Failure.h"
+#include "record/LineInput.h"
 #include "record/RecordReader.h"
 
 namespace settle {
@@ -268,6 +270,63 @@ TEST(RecordReaderTest, NulByteEndsRunNamingLineRecordAndColumn) {
                   "severe (39): error during read, unit 5, file deck.dat (line 2, soil layer 2: "
                   "a NUL byte in column 4)");
     }
+}
+
+// An endless file of one character, as a device would give it, counting
+// what was taken from it.
+class EndlessBuffer : public std::streambuf {
+  public:
+    explicit EndlessBuffer(char c) { block_.fill(c); }
+    std::size_t taken() const { return refills_ * block_.size() - (egptr() - gptr()); }
+
+  protected:
+    int_type underflow() override {
+        ++refills_;
+        setg(block_.data(), block_.data(), block_.data() + block_.size());
+        return traits_type::to_int_type(block_[0]);
+    }
+
+  private:
+    std::array<char, 4096> block_{};
+    std::size_t refills_ = 0;
+};
+
+// The diagnostic of the first record of `in`, read as a free-format integer.
+std::string firstRecordFailure(std::istream& in) {
+    RecordReader r(in, 5, "deck.dat");
+    std::int32_t i = 0;
+    try {
+        r.readFree({FreeItem::integer(i)}, "counts");
+    } catch (const Failure& e) {
+        return e.diagnostic();
+    }
+    return "read " + std::to_string(i);
+}
+
+TEST(RecordReaderTest, LineOfAnyLengthUpTo64KiBIsARecord) {
+    std::istringstream in(std::string(kMaxLineLength - 1, ' ') + "7\r\n");
+    EXPECT_EQ(firstRecordFailure(in), "read 7");
+}
+
+TEST(RecordReaderTest, LongerLineEndsTheRunAsSoonAsTheLimitIsPassed) {
+    const std::string diagnostic =
+        "severe (603): line too long, unit 5, file deck.dat (line 1, counts: more than 65536 "
+        "characters)";
+    std::istringstream longLine(std::string(kMaxLineLength, ' ') + "7\n");
+    EXPECT_EQ(firstRecordFailure(longLine), diagnostic);
+    EndlessBuffer blanks(' ');
+    std::istream endless(&blanks);
+    EXPECT_EQ(firstRecordFailure(endless), diagnostic);
+    EXPECT_LE(blanks.taken(), kMaxLineLength + 1);
+}
+
+TEST(RecordReaderTest, NulByteIsFoundAsItIsRead) {
+    EndlessBuffer zeros('\0');
+    std::istream endless(&zeros);
+    EXPECT_EQ(firstRecordFailure(endless),
+              "severe (39): error during read, unit 5, file deck.dat (line 1, counts: a NUL byte "
+              "in column 1)");
+    EXPECT_EQ(zeros.taken(), 1u);
 }
 
 TEST(RecordReaderTest, FormattedReadSkipsRestOfLastRecord) {
