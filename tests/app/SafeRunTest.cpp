@@ -256,6 +256,8 @@ const RefusalCase kRefusals[] = {
     {"LongNameOfAnExistingFile", "deck.dat\nreport.txt\n" + kLongPreciousName + "\nlog.txt\n", "",
      "severe (30): open failure, unit 4, file " + kLongPreciousName +
          " (a name longer than 255 characters, on line 3 of names.dat)"},
+    {"NamesFileLineLongerThan64KiB", "deck.dat\n" + std::string(70000, 'x') + "\nresults.dat\n", "",
+     "severe (603): line too long, unit 2, file names.dat (line 2: more than 65536 characters)"},
     {"ShortNamesFileLeavesTheLogUnnamed", "deck.dat\nreport.txt\nresults.dat\n", "",
      "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (no name)"},
     // Files that are not there or cannot be opened as they are.
