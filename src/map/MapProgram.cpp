@@ -1,14 +1,18 @@
 #include "map/MapProgram.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +49,78 @@ Failure mapFileFailure(FailureKind kind, const std::string& name, std::string_vi
 
 namespace fs = std::filesystem;
 
+// --- The temporary map file and the signals that end the program
+//
+// The name of the temporary map file while it exists (empty when there is
+// none): the one piece of process-wide state of the map, and the only one
+// allowed, because the handlers of SIGTERM, SIGINT and SIGHUP must find the
+// file to remove and may reach nothing but a fixed buffer. It is written only
+// while those signals are blocked, so a handler never reads half a name; the
+// program writes one map at a time, from the thread that runs it (the grid's
+// threads have ended by then).
+char temporaryMapName[PATH_MAX] = {};
+
+// Holds SIGTERM, SIGINT and SIGHUP back from this thread for its lifetime;
+// one that arrives meanwhile is delivered at its end.
+class EndingSignalsBlocked {
+  public:
+    EndingSignalsBlocked() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~EndingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (temporaryMapName[0] != '\0') ::unlink(temporaryMapName);
+    // Ended by the signal itself, as the shell expects: it is delivered again
+    // as soon as this handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Creates the temporary file from `pattern` (ending in XXXXXX), its name
+// known to the handlers from the moment it exists. -1, with errno, when it
+// cannot be made.
+int createTemporaryMap(const std::string& pattern) {
+    if (pattern.size() >= sizeof temporaryMapName) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const EndingSignalsBlocked blocked;
+    std::memcpy(temporaryMapName, pattern.c_str(), pattern.size() + 1);
+    const int fd = ::mkstemp(temporaryMapName);
+    const int error = errno;
+    if (fd < 0) temporaryMapName[0] = '\0';
+    errno = error;
+    return fd;
+}
+
+void removeTemporaryMap() {
+    const EndingSignalsBlocked blocked;
+    ::unlink(temporaryMapName);
+    temporaryMapName[0] = '\0';
+}
+
+// Renames the complete temporary file over `target`; false, with the
+// temporary file removed, when it cannot be.
+bool replaceByTemporaryMap(const std::string& target) {
+    const EndingSignalsBlocked blocked;
+    const bool renamed = ::rename(temporaryMapName, target.c_str()) == 0;
+    if (!renamed) ::unlink(temporaryMapName);
+    temporaryMapName[0] = '\0';
+    return renamed;
+}
+
+// --- The map file
+
 // A regular file or a symbolic link at the output: what a failed run must
 // not leave behind. Devices, pipes and directories are left alone.
 bool isReplaceable(const std::string& name) {
@@ -69,9 +145,11 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 // A file is written whole or not at all: into a temporary file in the same
-// folder, renamed over the output once complete. An output that exists and
-// is not a regular file (a device, a pipe) is written directly.
-void writeMapFile(const std::string& name, const std::string& bytes) {
+// folder, flushed to the disk and renamed over the output once complete; a
+// failed write removes the temporary file. An output that exists and is not
+// a regular file (a device, a pipe) is written directly.
+void writeMapFile(const std::string& name, const std::string& bytes,
+                  const BeforeReplace& beforeReplace) {
     struct stat st {};
     const bool exists = ::stat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) throw mapFileFailure(FailureKind::Open, name, "a folder");
@@ -84,8 +162,8 @@ void writeMapFile(const std::string& name, const std::string& bytes) {
     }
     const fs::path target(name);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
+    const int fd =
+        createTemporaryMap((folder / ("." + target.filename().string() + ".XXXXXX")).string());
     if (fd < 0) throw mapFileFailure(openFailureKind(errno), name);
     // Readable as an ordinary new file would be.
     const mode_t mask = ::umask(0);
@@ -93,13 +171,11 @@ void writeMapFile(const std::string& name, const std::string& bytes) {
     ::fchmod(fd, 0666 & ~mask);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
-        ::unlink(temporary.c_str());
+        removeTemporaryMap();
         throw mapFileFailure(FailureKind::Write, name);
     }
-    if (::rename(temporary.c_str(), name.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw mapFileFailure(FailureKind::Write, name);
-    }
+    if (beforeReplace) beforeReplace(temporaryMapName);
+    if (!replaceByTemporaryMap(name)) throw mapFileFailure(FailureKind::Write, name);
 }
 
 class ProgressLine {
@@ -128,7 +204,7 @@ class ProgressLine {
 };
 
 int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool showProgress,
-                    const std::string& date) {
+                    const std::string& date, const BeforeReplace& beforeReplace) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     if (sameFile(options.output, options.deck))
         throw mapFileFailure(FailureKind::Open, options.output, unitTitle(kDeckUnit));
@@ -168,11 +244,14 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     if (showProgress) progress.finish();
     if (isPageName(options.output)) {
         const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
-        writeMapFile(options.output, renderProfilePage(*problem, deckRun->profile, deckResults, map,
-                                                       info.version, info.date));
+        writeMapFile(options.output,
+                     renderProfilePage(*problem, deckRun->profile, deckResults, map, info.version,
+                                       info.date),
+                     beforeReplace);
         console.writeRecord("settlement-map: map and profiles written to " + options.output);
     } else {
-        writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info));
+        writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info),
+                     beforeReplace);
         console.writeRecord("settlement-map: map written to " + options.output);
     }
     return 0;
@@ -313,10 +392,23 @@ std::string runDate(const char* sourceDateEpoch, std::string& error) {
     return text;
 }
 
+void installMapSignalHandlers() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
-           const std::string& date) {
+           const std::string& date, const BeforeReplace& beforeReplace) {
     try {
-        return computeAndWrite(options, console, showProgress, date);
+        return computeAndWrite(options, console, showProgress, date, beforeReplace);
     } catch (const Failure& failure) {
         // No map from an earlier run may stand as if it were this one's; the
         // deck itself is never the output (refused above).

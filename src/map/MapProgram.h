@@ -3,6 +3,7 @@
 // main program's diagnostics and exit statuses.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -49,14 +50,28 @@ std::string_view mapUsage();
 // "settlement-map VERSION", the project's version.
 std::string versionLine();
 
+// Called with the name of the temporary map file once the map is complete
+// in it, before it is renamed over the output: where a test can stop the
+// program.
+using BeforeReplace = std::function<void(const std::string& temporary)>;
+
 // Reads the deck, checks it, computes the deck's points and the grid and
 // writes the map. The map goes to a temporary file beside the output, renamed
 // into place once complete; an output that is the deck is refused, and after
-// any failure no earlier map is left at the output. Diagnostics go to the console; returns the exit
-// status: 0 for the map and for a deck whose loaded areas failed their checks (listed on the
+// any failure neither the temporary file nor an earlier map is left at the
+// output. Diagnostics go to the console; returns the exit status: 0 for the
+// map and for a deck whose loaded areas failed their checks (listed on the
 // console, no map), 1 after a fatal diagnostic.
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
-           const std::string& date = "1970-01-01");
+           const std::string& date = "1970-01-01", const BeforeReplace& beforeReplace = {});
+
+// The signal handling of the program, for its main alone (never for a test
+// or another program that runs the map in its own process): SIGXFSZ is
+// ignored, so a map over the file size limit is a failed write with its
+// diagnostic; SIGTERM, SIGINT and SIGHUP remove the temporary map file and
+// then end the program as they would have (129, 130 or 143 in the shell).
+// A signal the program was started ignoring (SIGHUP under nohup) stays so.
+void installMapSignalHandlers();
 
 // The whole program; `terminal` tells whether the console is a terminal.
 int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostream& console,

@@ -9,6 +9,7 @@
 #include "map/MapProgram.h"
 
 int main(int argc, char** argv) {
+    settle::map::installMapSignalHandlers();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     return settle::map::mapMain(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

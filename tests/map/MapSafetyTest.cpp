@@ -1,16 +1,23 @@
 // What a user can do to the map program by mistake: name the deck as the
-// map, run a bad deck over an old map, fill the disk, ask for more threads
-// than the system gives. The deck survives, no stale or partial map is left
-// at the output, and the grid is the same with however many threads start.
+// map, run a bad deck over an old map, fill the disk or hit the file size
+// limit, stop the program, ask for more threads than the system gives. The
+// deck survives, no stale or partial map and no temporary file is left, and
+// the grid is the same with however many threads start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <system_error>
 
 #include "MapRunner.h"
+#include "map/MapProgram.h"
 #include "map/SettlementGrid.h"
 
 namespace settle {
@@ -25,13 +32,62 @@ std::string tankDeck() {
     return readFile(fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat");
 }
 
-// Files in the run's folder whose names start with a dot: the map's
-// temporary files, which must never outlive a run.
-std::vector<std::string> hiddenFiles(const ProgramRun& r) {
+// Files in a folder whose names start with a dot: the map's temporary
+// files, which must never outlive a run.
+std::vector<std::string> hiddenFiles(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(r.dir()))
+    for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().front() == '.') names.push_back(e.path().filename());
     return names;
+}
+
+// What a wait status says, for a failed expectation.
+std::string describeStatus(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+// Runs the map program in the run's folder as runMapProgram does, once
+// `prepare` has set up its process (a limit, a signal); SIGXFSZ starts at its
+// default action, as a shell leaves it, and a program that hangs is ended by
+// SIGALRM after a minute. Returns the wait status, so that an end by a signal
+// shows as such.
+int runMapProcess(const ProgramRun& r, const std::vector<std::string>& args,
+                  const std::function<void()>& prepare = {}) {
+    std::vector<std::string> words = {SETTLE_MAP_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string out = r.path("map-out.txt").string();
+    const std::string console = r.path("map-console.txt").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int consoleFd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (outFd < 0 || consoleFd < 0 || dup2(outFd, STDOUT_FILENO) < 0 ||
+            dup2(consoleFd, STDERR_FILENO) < 0 || chdir(r.dir().c_str()) != 0)
+            _exit(126);
+        if (prepare) prepare();
+        alarm(60);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// The file size limit of the map program's process, in bytes.
+std::function<void()> sizeLimit(rlim_t bytes) {
+    return [bytes] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    };
 }
 
 TEST(MapSafetyTest, AnOutputThatIsTheDeckIsRefusedAndTheDeckKept) {
@@ -52,7 +108,7 @@ TEST(MapSafetyTest, AnOutputThatIsTheDeckIsRefusedAndTheDeckKept) {
     // Named another way round: the deck through the link, the map as the deck.
     EXPECT_EQ(runMapProgram(r, "link.dat --grid 5 -o deck.dat"), 1);
     EXPECT_EQ(r.read("deck.dat"), tankDeck());
-    EXPECT_TRUE(hiddenFiles(r).empty());
+    EXPECT_TRUE(hiddenFiles(r.dir()).empty());
 }
 
 // After any run that draws no map, nothing at the output looks like one:
@@ -85,32 +141,84 @@ TEST(MapSafetyTest, AFailedRunLeavesNoEarlierMapAtTheOutput) {
     EXPECT_EQ(r.read("map-console.txt"),
               "severe (30): open failure, map file folder (a folder)\r\n");
     EXPECT_TRUE(fs::is_directory(r.path("folder")));
-    EXPECT_TRUE(hiddenFiles(r).empty());
+    EXPECT_TRUE(hiddenFiles(r.dir()).empty());
 }
 
-// A write that fails part-way (here the file size limit of the shell, which
-// fails a write as a full disk does) leaves neither a partial map nor the
-// earlier one, nor the temporary file; the diagnostic names the map file.
+// A write that fails part-way (here at the file size limit, which fails a
+// write as a full disk does, SIGXFSZ being the program's to ignore) leaves
+// neither a partial map nor the earlier one, nor the temporary file; the
+// diagnostic names the map file.
 TEST(MapSafetyTest, AWriteThatFailsPartWayLeavesNoPartialMap) {
     ProgramRun r;
     r.write("deck.dat", tankDeck());
     ASSERT_EQ(runMapProgram(r, "deck.dat --grid 41 -o whole.svg"), 0);
     ASSERT_GT(fs::file_size(r.path("whole.svg")), 16u * 1024);
-    r.write("map.svg", "<svg>an earlier map</svg>\n");
-    // SIGXFSZ ignored: the write returns an error instead of ending the program.
-    const std::string command = "cd '" + r.dir().string() +
-                                "' && trap '' XFSZ && ulimit -f 16 && '" SETTLE_MAP_PROGRAM
-                                "' deck.dat --grid 41 -o map.svg > map-out.txt 2> map-console.txt";
-    EXPECT_EQ(settle::testing::exitStatus(std::system(("sh -c \"" + command + "\"").c_str())), 1);
-    EXPECT_EQ(r.read("map-console.txt"), "severe (38): error during write, map file map.svg\r\n");
-    EXPECT_FALSE(r.exists("map.svg"));
-    EXPECT_TRUE(hiddenFiles(r).empty());
+    for (const std::string output : {"map.svg", "page.html"}) {
+        r.write(output, "<svg>an earlier map</svg>\n");
+        const int status =
+            runMapProcess(r, {"deck.dat", "--grid", "41", "-o", output}, sizeLimit(16 * 1024));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+            << output << ": " << describeStatus(status);
+        EXPECT_EQ(r.read("map-console.txt"),
+                  "severe (38): error during write, map file " + output + "\r\n");
+        EXPECT_FALSE(r.exists(output)) << output;
+    }
+    EXPECT_TRUE(hiddenFiles(r.dir()).empty());
     // The device of a full disk: written directly, never replaced.
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o /dev/full"), 1);
         EXPECT_EQ(r.read("map-console.txt"),
                   "severe (38): error during write, map file /dev/full\r\n");
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+// A program ended by SIGTERM, SIGINT or SIGHUP while its temporary file
+// exists removes that file and ends by the signal, leaving the earlier map
+// as it was; a signal it was started ignoring (nohup) does not stop it.
+TEST(MapSafetyTest, AnEndingSignalLeavesNoTemporaryFile) {
+    ProgramRun r;
+    r.write("deck.dat", tankDeck());
+    map::MapOptions options;
+    options.deck = r.path("deck.dat").string();
+    options.gridSize = 5;
+    options.threads = 1;
+    options.output = r.path("reference.svg").string();
+    std::ostringstream console;
+    ASSERT_EQ(map::runMap(options, console, false), 0) << console.str();
+    const std::string reference = r.read("reference.svg");
+    options.output = r.path("map.svg").string();
+    const std::string old = "<svg>an earlier map</svg>\n";
+    struct Case {
+        int signal;
+        bool ignoredAtStart;
+    };
+    for (const Case c :
+         {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
+        r.write("map.svg", old);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(60);
+            if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
+            map::installMapSignalHandlers();
+            std::ostringstream childConsole;
+            const map::BeforeReplace stop = [&c](const std::string& temporary) {
+                if (access(temporary.c_str(), F_OK) != 0) _exit(3);
+                std::raise(c.signal);
+            };
+            _exit(map::runMap(options, childConsole, false, "1970-01-01", stop));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (c.ignoredAtStart) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+            EXPECT_EQ(r.read("map.svg"), reference);
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+                << c.signal << ": " << describeStatus(status);
+            EXPECT_EQ(r.read("map.svg"), old) << c.signal;
+        }
+        EXPECT_TRUE(hiddenFiles(r.dir()).empty()) << c.signal;
     }
 }
 
