@@ -121,16 +121,43 @@ bool replaceByTemporaryMap(const std::string& target) {
 
 // --- The map file
 
-// A regular file or a symbolic link at the output: what a failed run must
-// not leave behind. Devices, pipes and directories are left alone.
-bool isReplaceable(const std::string& name) {
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) return false;
-    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+// Links followed before the chain is taken to be a loop, as the system does.
+constexpr int kMaxLinks = 40;
+
+// The file a name stands for: the name itself, or the end of its chain of
+// symbolic links (a link's relative target taken from the link's folder),
+// which need not exist yet. False, with errno, for a chain that does not end
+// or a link that cannot be read.
+bool resolveLinks(const std::string& name, std::string& file) {
+    file = name;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) == target.size() || n == 0) {
+            errno = n == 0 ? ENOENT : ENAMETOOLONG;
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        const fs::path link(file);
+        if (target.front() != '/' && link.has_parent_path())
+            target = (link.parent_path() / target).string();
+        file = target;
+    }
+    errno = ELOOP;
+    return false;
 }
 
+// A regular file, at the output or at the end of its links: what a failed
+// run must not leave behind. Devices, pipes and folders are left alone, and
+// so are the links, which keep naming where the next map goes.
 void removeStaleMap(const std::string& name) {
-    if (isReplaceable(name)) ::unlink(name.c_str());
+    std::string file;
+    struct stat st {};
+    if (resolveLinks(name, file) && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(file.c_str());
 }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -144,38 +171,55 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// A file is written whole or not at all: into a temporary file in the same
-// folder, flushed to the disk and renamed over the output once complete; a
+// A device or a pipe is written as it is. A pipe is opened without waiting,
+// so that one nobody reads is an open failure instead of a program that
+// never ends; once open, the writes wait for the reader as usual.
+void writeDirectly(const std::string& name, const std::string& file, bool pipe,
+                   const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | (pipe ? O_NONBLOCK : 0));
+    if (fd < 0) throw mapFileFailure(FailureKind::Open, name);
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool ok =
+        flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && writeAll(fd, bytes);
+    if (::close(fd) != 0 || !ok) throw mapFileFailure(FailureKind::Write, name);
+}
+
+// A file is written whole or not at all: into a temporary file in the
+// folder of the file the output names (through its symbolic links, which
+// stay links), with that file's permissions (a new file's as the umask
+// gives them), flushed to the disk and renamed over it once complete. A
 // failed write removes the temporary file. An output that exists and is not
 // a regular file (a device, a pipe) is written directly.
 void writeMapFile(const std::string& name, const std::string& bytes,
                   const BeforeReplace& beforeReplace) {
+    std::string file;
+    if (!resolveLinks(name, file)) throw mapFileFailure(openFailureKind(errno), name);
     struct stat st {};
-    const bool exists = ::stat(name.c_str(), &st) == 0;
+    const bool exists = ::stat(file.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) throw mapFileFailure(FailureKind::Open, name, "a folder");
     if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC);
-        if (fd < 0) throw mapFileFailure(FailureKind::Open, name);
-        const bool ok = writeAll(fd, bytes);
-        if (::close(fd) != 0 || !ok) throw mapFileFailure(FailureKind::Write, name);
+        writeDirectly(name, file, S_ISFIFO(st.st_mode), bytes);
         return;
     }
-    const fs::path target(name);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    mode_t mode = st.st_mode & 0777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const int fd =
-        createTemporaryMap((folder / ("." + target.filename().string() + ".XXXXXX")).string());
+        createTemporaryMap((folder / ("." + path.filename().string() + ".XXXXXX")).string());
     if (fd < 0) throw mapFileFailure(openFailureKind(errno), name);
-    // Readable as an ordinary new file would be.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, mode);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
         removeTemporaryMap();
         throw mapFileFailure(FailureKind::Write, name);
     }
     if (beforeReplace) beforeReplace(temporaryMapName);
-    if (!replaceByTemporaryMap(name)) throw mapFileFailure(FailureKind::Write, name);
+    if (!replaceByTemporaryMap(file)) throw mapFileFailure(FailureKind::Write, name);
 }
 
 class ProgressLine {

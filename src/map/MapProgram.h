@@ -56,12 +56,15 @@ std::string versionLine();
 using BeforeReplace = std::function<void(const std::string& temporary)>;
 
 // Reads the deck, checks it, computes the deck's points and the grid and
-// writes the map. The map goes to a temporary file beside the output, renamed
-// into place once complete; an output that is the deck is refused, and after
-// any failure neither the temporary file nor an earlier map is left at the
-// output. Diagnostics go to the console; returns the exit status: 0 for the
-// map and for a deck whose loaded areas failed their checks (listed on the
-// console, no map), 1 after a fatal diagnostic.
+// writes the map. The map goes to a temporary file in the folder of the file
+// the output names (the end of its symbolic links, which stay links), renamed
+// over that file once complete and keeping its permissions; a device or a
+// pipe is written directly. An output that is the deck is refused, and after
+// any failure neither the temporary file nor an earlier map is left (a
+// link's file is removed, the link kept). Diagnostics go to the console;
+// returns the exit status: 0 for the map and for a deck whose loaded areas
+// failed their checks (listed on the console, no map), 1 after a fatal
+// diagnostic.
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
            const std::string& date = "1970-01-01", const BeforeReplace& beforeReplace = {});
 

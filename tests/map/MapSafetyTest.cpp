@@ -1,20 +1,25 @@
 // What a user can do to the map program by mistake: name the deck as the
 // map, run a bad deck over an old map, fill the disk or hit the file size
-// limit, stop the program, ask for more threads than the system gives. The
-// deck survives, no stale or partial map and no temporary file is left, and
-// the grid is the same with however many threads start.
+// limit, stop the program, write the map through a symbolic link or to a
+// device or pipe, ask for more threads than the system gives. The deck
+// survives, no stale or partial map and no temporary file is left, a link
+// stays a link, and the grid is the same with however many threads start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "MapRunner.h"
 #include "map/MapProgram.h"
@@ -90,6 +95,17 @@ std::function<void()> sizeLimit(rlim_t bytes) {
     };
 }
 
+mode_t permissions(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 TEST(MapSafetyTest, AnOutputThatIsTheDeckIsRefusedAndTheDeckKept) {
     ProgramRun r;
     r.write("deck.dat", tankDeck());
@@ -147,13 +163,16 @@ TEST(MapSafetyTest, AFailedRunLeavesNoEarlierMapAtTheOutput) {
 // A write that fails part-way (here at the file size limit, which fails a
 // write as a full disk does, SIGXFSZ being the program's to ignore) leaves
 // neither a partial map nor the earlier one, nor the temporary file; the
-// diagnostic names the map file.
+// diagnostic names the map file. Through a link, the earlier map at the
+// link's file is removed and the link kept.
 TEST(MapSafetyTest, AWriteThatFailsPartWayLeavesNoPartialMap) {
     ProgramRun r;
     r.write("deck.dat", tankDeck());
     ASSERT_EQ(runMapProgram(r, "deck.dat --grid 41 -o whole.svg"), 0);
     ASSERT_GT(fs::file_size(r.path("whole.svg")), 16u * 1024);
-    for (const std::string output : {"map.svg", "page.html"}) {
+    fs::create_directories(r.path("maps"));
+    fs::create_symlink("maps/site.svg", r.path("link.svg"));
+    for (const std::string output : {"map.svg", "page.html", "link.svg"}) {
         r.write(output, "<svg>an earlier map</svg>\n");
         const int status =
             runMapProcess(r, {"deck.dat", "--grid", "41", "-o", output}, sizeLimit(16 * 1024));
@@ -163,7 +182,9 @@ TEST(MapSafetyTest, AWriteThatFailsPartWayLeavesNoPartialMap) {
                   "severe (38): error during write, map file " + output + "\r\n");
         EXPECT_FALSE(r.exists(output)) << output;
     }
+    EXPECT_TRUE(fs::is_symlink(r.path("link.svg")));
     EXPECT_TRUE(hiddenFiles(r.dir()).empty());
+    EXPECT_TRUE(hiddenFiles(r.path("maps")).empty());
     // The device of a full disk: written directly, never replaced.
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o /dev/full"), 1);
@@ -220,6 +241,116 @@ TEST(MapSafetyTest, AnEndingSignalLeavesNoTemporaryFile) {
         }
         EXPECT_TRUE(hiddenFiles(r.dir()).empty()) << c.signal;
     }
+}
+
+// The map replaces the file the output names: a symbolic link (also a chain
+// of them, also one whose file does not exist yet) stays a link and its file
+// holds the map, with that file's permissions kept; a new file gets those of
+// the umask. The temporary file is made beside the link's file.
+TEST(MapSafetyTest, AMapThroughALinkKeepsTheLinkAndTheFilesPermissions) {
+    ProgramRun r;
+    r.write("deck.dat", tankDeck());
+    const std::string date = "SOURCE_DATE_EPOCH=0";
+    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 5 -o reference.svg", date), 0);
+    const std::string reference = r.read("reference.svg");
+    fs::create_directories(r.path("maps"));
+    const mode_t fresh = 0666 & ~currentUmask();
+    struct Case {
+        std::string output;
+        std::vector<std::pair<std::string, std::string>> links;  // name, target
+        std::string file;  // the file the output names, in the run's folder
+        mode_t before;     // its permissions before the run; 0: no file yet
+        mode_t after;
+    };
+    const std::string absolute = r.path("maps/deep.svg").string();
+    for (const Case& c : {
+             Case{"plain.svg", {}, "plain.svg", 0640, 0640},
+             Case{"new.svg", {}, "new.svg", 0, fresh},
+             Case{"link.svg", {{"link.svg", "maps/site.svg"}}, "maps/site.svg", 0640, 0640},
+             Case{"chain.svg",
+                  {{"chain.svg", "next.svg"}, {"next.svg", absolute}},
+                  "maps/deep.svg",
+                  0600,
+                  0600},
+             // A link's relative target is taken from the link's folder.
+             Case{"maps/up.svg", {{"maps/up.svg", "../top.svg"}}, "top.svg", 0, fresh},
+         }) {
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, r.path(name));
+        if (c.before != 0) {
+            r.write(c.file, "<svg>an earlier map</svg>\n");
+            fs::permissions(r.path(c.file), static_cast<fs::perms>(c.before));
+        }
+        EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o " + c.output, date), 0)
+            << r.read("map-console.txt");
+        EXPECT_EQ(r.read("map-console.txt"), "settlement-map: map written to " + c.output + "\r\n");
+        for (const auto& [name, target] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(r.path(name))) << name;
+            EXPECT_EQ(fs::read_symlink(r.path(name)), target) << name;
+        }
+        EXPECT_EQ(r.read(c.file), reference) << c.output;
+        EXPECT_EQ(permissions(r.path(c.file)), c.after) << c.output;
+    }
+    EXPECT_TRUE(hiddenFiles(r.dir()).empty());
+    EXPECT_TRUE(hiddenFiles(r.path("maps")).empty());
+}
+
+// Everything written to a named pipe while `write` runs, read as a slow
+// reader would: only once the first bytes have waited in the pipe a while,
+// so that a writer that does not wait for its reader fails.
+std::string readPipeWhile(const fs::path& pipe, const std::function<void()>& write) {
+    // Opened without waiting for a writer, so the writer finds its reader.
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return "(the pipe cannot be opened)";
+    std::thread writer(write);
+    std::string got;
+    for (bool first = true;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 60000) <= 0) break;
+        if (first) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        first = false;
+        char block[65536];
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n > 0) got.append(block, static_cast<std::size_t>(n));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    writer.join();
+    ::close(fd);
+    return got;
+}
+
+// A device or a named pipe at the output, or a link to one, is written
+// directly and stays what it is; a pipe that nobody reads is an open failure,
+// not a program that waits for ever.
+TEST(MapSafetyTest, ADeviceOrAPipeIsWrittenDirectly) {
+    ProgramRun r;
+    r.write("deck.dat", tankDeck());
+    fs::create_symlink("/dev/null", r.path("null.svg"));
+    for (const std::string output : {"/dev/null", "null.svg"}) {
+        EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o " + output), 0);
+        EXPECT_EQ(r.read("map-console.txt"), "settlement-map: map written to " + output + "\r\n");
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(r.path("null.svg")));
+
+    ASSERT_EQ(mkfifo(r.path("pipe.html").c_str(), 0666), 0);
+    const int status = runMapProcess(r, {"deck.dat", "--grid", "5", "-o", "pipe.html"});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describeStatus(status);
+    EXPECT_EQ(r.read("map-console.txt"), "severe (30): open failure, map file pipe.html\r\n");
+    EXPECT_TRUE(fs::is_fifo(r.path("pipe.html")));
+
+    // The page is larger than a pipe holds: the program waits for its reader.
+    const std::string date = "SOURCE_DATE_EPOCH=0";
+    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 5 -o reference.html", date), 0);
+    const std::string reference = r.read("reference.html");
+    ASSERT_GT(reference.size(), 64u * 1024);
+    int piped = -1;
+    const std::string got = readPipeWhile(r.path("pipe.html"), [&] {
+        piped = runMapProgram(r, "deck.dat --grid 5 -o pipe.html", date);
+    });
+    EXPECT_EQ(piped, 0) << r.read("map-console.txt");
+    EXPECT_EQ(got.size(), reference.size());
+    EXPECT_TRUE(got == reference);
+    EXPECT_TRUE(hiddenFiles(r.dir()).empty());
 }
 
 // When threads cannot be started, those that did start (or the calling
