@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ios>
 #include <istream>
 
 #include "record/Failure.h"

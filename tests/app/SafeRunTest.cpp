@@ -120,14 +120,14 @@ int runClean(const ProgramRun& r, rlim_t fileSizeLimit = RLIM_INFINITY) {
     }
     // A run takes milliseconds; one that waits for something is a fault.
     int status = 0;
-    for (int tenths = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
-        if (tenths == 100) {
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 2000) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             ADD_FAILURE() << "the run did not end within 10 s";
             return -1;
         }
-        ::usleep(100000);
+        ::usleep(5000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
