@@ -29,7 +29,8 @@ class ConsoleBuffer : public std::streambuf {
 // Installs the handlers of SIGTERM, SIGINT and SIGHUP: a run interrupted
 // between the opening of its outputs and the end of the last write leaves
 // every output that is a regular file empty, writes the console's pending
-// text where it still can, and ends by the same signal. SIGXFSZ is ignored,
+// text where it still can, and ends by the same signal; a signal ignored at
+// the start (nohup) stays ignored. SIGXFSZ is ignored,
 // so that a file-size limit is a failed write. Only the program's main calls
 // this; code that runs a run in-process (tests, fuzzers) does not.
 void installInterruptHandlers(ConsoleBuffer* console);

@@ -342,11 +342,13 @@ struct InterruptCase {
     const char* title;
     int signal;
     int afterUnit;
-    bool outputsComplete;  // the last output was written before the signal came
+    bool outputsComplete;         // the last output was written before the signal came
+    bool ignoredAtStart = false;  // as under nohup: the run goes on
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << strsignal(c.signal) << " after unit " << c.afterUnit << " is written -> "
+    *os << strsignal(c.signal) << (c.ignoredAtStart ? " (ignored at the start)" : "")
+        << " after unit " << c.afterUnit << " is written -> "
         << (c.outputsComplete ? "complete outputs" : "every output empty");
 }
 
@@ -367,6 +369,7 @@ TEST_P(InterruptTest, LeavesEveryOutputEmptyUntilTheLastIsComplete) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::chdir(r.dir().c_str()) != 0) ::_exit(120);
+        if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
         installInterruptHandlers(nullptr);
         RunHooks hooks;
         hooks.afterOutputWritten = [](int unit) {
@@ -377,8 +380,13 @@ TEST_P(InterruptTest, LeavesEveryOutputEmptyUntilTheLastIsComplete) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), c.signal);
+    if (c.ignoredAtStart) {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
     if (c.outputsComplete) {
         for (std::size_t k = 0; k < kOutputs.size(); ++k)
             EXPECT_EQ(r.read(kOutputs[k]), expected[k]) << kOutputs[k];
@@ -392,7 +400,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          ::testing::Values(InterruptCase{"TermAfterTheReport", SIGTERM, 6, false},
                                            InterruptCase{"IntAfterTheResults", SIGINT, 4, false},
                                            InterruptCase{"HupAfterTheReport", SIGHUP, 6, false},
-                                           InterruptCase{"TermAfterTheLog", SIGTERM, 7, true}),
+                                           InterruptCase{"TermAfterTheLog", SIGTERM, 7, true},
+                                           InterruptCase{"HupIgnoredAtTheStart", SIGHUP, 6, true,
+                                                         true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 TEST(SafeRunTest, MissingNamesFileIsReportedAndNotCreated) {
