@@ -100,18 +100,19 @@ class Outputs(NamedTuple):
 
 def read_deck(path) -> Problem:
     """Reads a deck file into a Problem. Raises DeckError with the program's
-    diagnostic for a deck it cannot read, and for loaded areas that fail
-    their checks (a shape code other than 1 or 2, a level that is not a layer
-    boundary), listing the offending areas."""
-    path = os.fspath(path)
-    return Problem.from_values(_settle.read_deck(path), name=path)
+    diagnostic for a deck it cannot read (a name holding a NUL byte is an
+    open failure), and for loaded areas that fail their checks (a shape code
+    other than 1 or 2, a level that is not a layer boundary), listing the
+    offending areas."""
+    name = os.fsdecode(os.fspath(path))
+    return Problem.from_values(_settle.read_deck(os.fsencode(name)), name=name)
 
 
 def parse_deck(text, name: str = "deck") -> Problem:
     """Reads a deck given as text (str, taken as Latin-1, or bytes)."""
     if isinstance(text, str):
         text = text.encode("latin-1")
-    return Problem.from_values(_settle.parse_deck(bytes(text), name), name=name)
+    return Problem.from_values(_settle.parse_deck(bytes(text), os.fsencode(name)), name=name)
 
 
 def compute(problem: Problem) -> Results:
@@ -126,7 +127,7 @@ def compute(problem: Problem) -> Results:
 def compute_deck(path) -> Results:
     """Reads and computes a deck file inside the library, with no Python
     objects between the reader and the computation."""
-    return Results(**_settle.compute_deck(os.fspath(path)))
+    return Results(**_settle.compute_deck(os.fsencode(os.fspath(path))))
 
 
 def total_settlement(problem: Problem) -> np.ndarray:

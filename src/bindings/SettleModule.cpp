@@ -62,8 +62,17 @@ py::str latin1(std::string_view text) {
     return py::reinterpret_steal<py::str>(s);
 }
 
+// A diagnostic as Python text: UTF-8, each byte that is not UTF-8 (a deck's
+// 0xB0, a file name's) written as an escape, \xb0.
+py::str escaped(std::string_view text) {
+    PyObject* s =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace");
+    if (s == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+}
+
 py::object newDeckError(const std::string& diagnostic) {
-    return py::reinterpret_borrow<py::object>(deckErrorType)(diagnostic);
+    return py::reinterpret_borrow<py::object>(deckErrorType)(escaped(diagnostic));
 }
 
 [[noreturn]] void raise(py::object error) {
@@ -74,14 +83,14 @@ py::object newDeckError(const std::string& diagnostic) {
 void setCommon(py::object& e, const std::string& diagnostic, const std::string& kind, int number,
                const std::string& message, int unit, const std::string& fileName, int line,
                const std::string& record, const std::string& found) {
-    e.attr("diagnostic") = diagnostic;
+    e.attr("diagnostic") = escaped(diagnostic);
     e.attr("kind") = kind;
     e.attr("number") = number;
-    e.attr("message") = message;
+    e.attr("message") = escaped(message);
     e.attr("unit") = unit;
-    e.attr("file_name") = fileName;
+    e.attr("file_name") = escaped(fileName);
     e.attr("line") = line;
-    e.attr("record") = record;
+    e.attr("record") = escaped(record);
     e.attr("found") = latin1(found);
     e.attr("shape_error_areas") = py::list();
     e.attr("boundary_error_areas") = py::list();
@@ -106,7 +115,7 @@ py::list areaList(const Problem& problem, const AreaErrorList& list, std::string
     for (int i = 0; i < list.count; ++i) {
         const int position = list.positions[i];
         const std::string id = areaIdOf(problem, position);
-        out.append(py::make_tuple(position, id));
+        out.append(py::make_tuple(position, latin1(id)));
         if (i > 0) words += ", ";
         words += std::to_string(position) + " (" + id + ")";
     }
@@ -132,7 +141,7 @@ py::list areaList(const Problem& problem, const AreaErrorList& list, std::string
     setCommon(e, diagnostic, "area checks", 0, message, kDeckUnit, fileName, 0, "loaded areas", "");
     e.attr("shape_error_areas") = shapeList;
     e.attr("boundary_error_areas") = levelList;
-    e.attr("listing") = listing.str();
+    e.attr("listing") = latin1(listing.str());
     raise(e);
 }
 
@@ -145,11 +154,20 @@ auto translatingFailures(Fn fn) {
     }
 }
 
+// The name a problem's diagnostics give, as the bytes of the file name it
+// was read from: a name whose undecodable bytes Python holds as escapes gets
+// them back.
+std::string problemName(py::handle problem) {
+    if (!py::hasattr(problem, "name")) return "problem";
+    py::str name(problem.attr("name"));
+    PyObject* bytes = PyUnicode_EncodeFSDefault(name.ptr());
+    if (bytes == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::bytes>(bytes);
+}
+
 std::unique_ptr<Run> runFromPython(py::handle problem) {
     auto run = std::make_unique<Run>();
-    const std::string name = py::hasattr(problem, "name")
-                                 ? py::str(problem.attr("name")).cast<std::string>()
-                                 : std::string("problem");
+    const std::string name = problemName(problem);
     translatingFailures([&] {
         problemFromPython(problem, name, run->problem);
         return 0;
@@ -242,7 +260,20 @@ std::unique_ptr<Run> readChecked(std::istream& in, const std::string& name) {
     return run;
 }
 
+// The system would take a name only up to a NUL byte: another file. It is
+// refused as the program refuses such a name in names.dat.
+void refuseNulInName(const std::string& path) {
+    const std::size_t nul = path.find('\0');
+    if (nul == std::string::npos) return;
+    throw Failure(FailureKind::Open, kDeckUnit, path.substr(0, nul))
+        .because("a NUL byte in the name, in column " + std::to_string(nul + 1));
+}
+
 std::unique_ptr<Run> readCheckedFile(const std::string& path) {
+    translatingFailures([&] {
+        refuseNulInName(path);
+        return 0;
+    });
     DiscardingStream echo;
     auto run = translatingFailures([&] { return readDeck(std::filesystem::path(path), echo); });
     if (!passedAreaChecks(*run)) raiseAreaChecks(*run, path);

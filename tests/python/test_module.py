@@ -4,6 +4,7 @@ bad deck or problem raised as DeckError with the program's diagnostic."""
 
 import dataclasses
 import math
+import os
 import re
 
 import numpy as np
@@ -412,3 +413,60 @@ def test_edited_problem_warns_as_the_deck_that_says_the_same(change, deck, run_p
     assert list(settle.compute(change(lined_deck())).warnings) == program.warnings()
     unlined_warnings = settle.compute(change(without_deck_lines(lined_deck()))).warnings
     assert list(unlined_warnings) == [unlined(w) for w in program.warnings()]
+
+
+# Deck bytes that are not UTF-8: the diagnostic quotes them as escapes where
+# the program prints the bytes themselves; `found` keeps them as Latin-1.
+def test_undecodable_byte_is_quoted_as_an_escape(run_program):
+    deck = with_line(LINED_DECK, 6, "2 10.0\xb0 120 2 1.0").encode("latin-1")
+    program = run_program(deck)
+    assert program.status == 1
+    for read in (lambda: settle.parse_deck(deck, name="deck.dat"),
+                 lambda: settle.read_deck(program.directory / "deck.dat")):
+        with pytest.raises(settle.DeckError) as raised:
+            read()
+        e = raised.value
+        assert e.diagnostic.endswith('(line 6, soil layer 2: "10.0\\xb0")')
+        assert e.diagnostic.replace(e.file_name, "deck.dat") == (
+            program.diagnostic().replace("\xb0", "\\xb0"))
+        assert e.found == '"10.0\xb0"'
+
+
+def test_area_ids_that_are_not_utf8_are_listed():
+    deck = (ROOT / "tests" / "decks" / "checks-fail" / "deck.dat").read_bytes()
+    with pytest.raises(settle.DeckError) as raised:
+        settle.parse_deck(deck.replace(b"\nE2\n", b"\nE\xb0\n", 1))
+    e = raised.value
+    assert e.shape_error_areas == [(2, "E\xb0"), (5, "E5")]
+    assert "areas 2 (E\\xb0), 5 (E5)" in e.diagnostic
+    assert "E\xb0    E5" in e.listing
+
+
+@pytest.mark.parametrize("read", [settle.read_deck, settle.compute_deck],
+                         ids=["read_deck", "compute_deck"])
+def test_name_holding_a_nul_byte_is_an_open_failure(read, tmp_path):
+    # The system would open deck.dat, the name up to the NUL.
+    deck = tmp_path / "deck.dat"
+    deck.write_bytes(LINED_DECK.encode())
+    with pytest.raises(settle.DeckError) as raised:
+        read(f"{deck}\0.old")
+    assert raised.value.diagnostic == (
+        f"severe (30): open failure, unit 5, file {deck} "
+        f"(a NUL byte in the name, in column {len(str(deck)) + 1})")
+
+
+def test_name_that_is_not_utf8_is_read_and_given_back(tmp_path):
+    # Python holds the name's byte 0xE9 as an escape; the file is found by
+    # its bytes, and the diagnostics name it with \xe9.
+    good, bad = tmp_path / os.fsdecode(b"good\xe9.dat"), tmp_path / os.fsdecode(b"bad\xe9.dat")
+    good.write_bytes(LINED_DECK.encode())
+    bad.write_bytes(with_line(LINED_DECK, 5, "1 4.0 -110 1 1.0").encode())
+    problem = settle.read_deck(good)
+    problem.layers[0].unit_weight = -110.0
+    for fails, name in ((lambda: settle.compute(problem), "good"),
+                        (lambda: settle.read_deck(bad), "bad")):
+        with pytest.raises(settle.DeckError) as raised:
+            fails()
+        assert raised.value.file_name == f"{tmp_path}/{name}\\xe9.dat"
+        assert "negative unit weight" in raised.value.diagnostic
+
