@@ -6,6 +6,8 @@ import dataclasses
 import math
 import os
 import re
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -470,3 +472,65 @@ def test_name_that_is_not_utf8_is_read_and_given_back(tmp_path):
         assert raised.value.file_name == f"{tmp_path}/{name}\\xe9.dat"
         assert "negative unit weight" in raised.value.diagnostic
 
+
+# Lines longer than 64 KiB end the read at that line, as the program's reader
+# ends it; a line of exactly 64 KiB is read.
+LONG = 65536
+
+
+@pytest.mark.parametrize("deck,line", [
+    (with_line(LINED_DECK, 1, " " * (LONG + 1)), 1),
+    (with_line(LINED_DECK, 13, "2.0 2.0" + " " * (LONG - 6)), 13),
+    # Lines ended by a lone CR count as lines.
+    (with_line(LINED_DECK, 5, "x" * (LONG + 1)).replace("\n", "\r", 4), 5),
+], ids=["blank title", "curve point", "after lone CRs"])
+def test_line_longer_than_64_kib_ends_the_read(deck, line, run_program, tmp_path):
+    program = run_program(deck.encode())
+    assert program.status == 1
+    with pytest.raises(settle.DeckError) as raised:
+        settle.parse_deck(deck, name="deck.dat")
+    e = raised.value
+    assert (e.number, e.line, e.found) == (603, line, "more than 65536 characters")
+    assert e.diagnostic == program.diagnostic()
+    assert e.diagnostic.startswith("severe (603): line too long, unit 5, file deck.dat")
+
+
+def test_line_of_64_kib_is_read_and_one_past_the_deck_is_not():
+    deck = with_line(with_line(LINED_DECK, 2, "SECOND" + " " * (LONG - 6)), 13,
+                     "2.0 2.0" + " " * (LONG - 7)) + "x" * (LONG + 1) + "\n"
+    problem = settle.parse_deck(deck, name="deck.dat")
+    assert problem.title == ("EDITED PROBLEM", "SECOND")
+    problem.title = lined_deck().title
+    assert problem == lined_deck()
+
+
+def test_endless_line_is_refused_without_reading_on(tmp_path, python_env):
+    # A writer of blanks without end: the reader stops once the line passes
+    # the limit, and the writer finds no one reading.
+    fifo = tmp_path / "deck.dat"
+    os.mkfifo(fifo)
+    writer = subprocess.Popen([sys.executable, "-c", (
+        "import sys\n"
+        "written = 0\n"
+        "try:\n"
+        "    with open(sys.argv[1], 'wb', buffering=0) as out:\n"
+        "        while written < 2 ** 30:\n"
+        "            written += out.write(b' ' * 4096)\n"
+        "except BrokenPipeError:\n"
+        "    pass\n"
+        "print(written)\n"), str(fifo)], stdout=subprocess.PIPE, text=True, env=python_env)
+    with pytest.raises(settle.DeckError) as raised:
+        settle.read_deck(fifo)
+    written = int(writer.communicate(timeout=30)[0])
+    assert (raised.value.number, raised.value.line) == (603, 1)
+    assert written < 2 ** 20
+
+
+def test_device_of_zeros_is_refused_at_its_first_byte(python_env):
+    # In a child, so that a reader that never stops fails the test.
+    done = subprocess.run([sys.executable, "-c", "import settle; settle.read_deck('/dev/zero')"],
+                          capture_output=True, text=True, env=python_env, timeout=30)
+    assert done.returncode == 1
+    assert done.stderr.rstrip().endswith(
+        "settle.DeckError: severe (39): error during read, unit 5, file /dev/zero "
+        "(line 1, title: a NUL byte in column 1)")
