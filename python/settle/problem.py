@@ -25,6 +25,8 @@ from typing import List, Optional, Tuple
 
 import numpy as np
 
+from .files import write_file
+
 __all__ = [
     "Layer",
     "Compressibility",
@@ -177,9 +179,10 @@ class Problem:
 
     def write_deck(self, path) -> None:
         """Writes the problem as a deck that reads back to the same stored
-        values, bit for bit (texts are written as Latin-1)."""
-        with open(path, "w", encoding="latin-1", newline="\n") as out:
-            out.write(self.deck_text())
+        values, bit for bit (texts are written as Latin-1). An existing deck
+        is replaced whole, by renaming (see settle.files): a write that fails
+        leaves it as it was."""
+        write_file(path, self.deck_text().encode("latin-1"))
 
 
 def _real(value: float) -> str:

@@ -34,7 +34,8 @@ settle.stats for the percentiles of large studies).
 Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
 deviation, 5th, 50th and 95th percentiles, probability of exceeding the
 limit) and PREFIX.svg, a histogram of the total settlement of the chosen
-points.
+points. Each file is replaced whole by renaming, so a write that fails
+leaves the file that was there.
 """
 
 from __future__ import annotations
@@ -42,6 +43,7 @@ from __future__ import annotations
 import argparse
 import concurrent.futures
 import csv
+import io
 import json
 import math
 import multiprocessing
@@ -57,6 +59,7 @@ import numpy as np
 
 import settle
 
+from .files import write_files
 from .histogram import histogram_svg
 from .stats import PERCENTILES, StudyStatistics
 
@@ -433,14 +436,14 @@ def _run_dask(plan, batches, scheduler, fold) -> str:
             client.close()
 
 
-def write_csv(result: StudyResult, path) -> None:
-    rows = result.table()
-    with open(path, "w", newline="") as out:
-        w = csv.writer(out, lineterminator="\n")
-        w.writerow(["point", "mean", "std", "p05", "p50", "p95", "p_exceed"])
-        for r in rows:
-            w.writerow([r["point"]] + [repr(r[k]) for k in ("mean", "std", "p05", "p50", "p95")]
-                       + ["" if r["p_exceed"] is None else repr(r["p_exceed"])])
+def csv_text(result: StudyResult) -> str:
+    out = io.StringIO()
+    w = csv.writer(out, lineterminator="\n")
+    w.writerow(["point", "mean", "std", "p05", "p50", "p95", "p_exceed"])
+    for r in result.table():
+        w.writerow([r["point"]] + [repr(r[k]) for k in ("mean", "std", "p05", "p50", "p95")]
+                   + ["" if r["p_exceed"] is None else repr(r["p_exceed"])])
+    return out.getvalue()
 
 
 def summary(result: StudyResult) -> dict:
@@ -457,13 +460,11 @@ def summary(result: StudyResult) -> dict:
     }
 
 
-def write_json(result: StudyResult, path) -> None:
-    with open(path, "w") as out:
-        json.dump(summary(result), out, indent=2)
-        out.write("\n")
+def json_text(result: StudyResult) -> str:
+    return json.dumps(summary(result), indent=2) + "\n"
 
 
-def write_svg(result: StudyResult, path, points: Optional[Sequence[int]] = None) -> None:
+def svg_text(result: StudyResult, points: Optional[Sequence[int]] = None) -> str:
     numbers = result.point_numbers
     chosen = list(range(len(numbers))) if not points else [numbers.index(n) for n in points]
     panels = []
@@ -472,9 +473,22 @@ def write_svg(result: StudyResult, path, points: Optional[Sequence[int]] = None)
         edges, counts = result.statistics.histogram(p)
         panels.append({"point": numbers[p], "edges": edges, "counts": counts,
                        "mean": float(result.statistics.mean[p]), "percentiles": pct[p]})
-    with open(path, "w") as out:
-        out.write(histogram_svg(panels, result.limit, result.problem.settlement_unit,
-                                result.samples, result.problem.title[0]))
+    return histogram_svg(panels, result.limit, result.problem.settlement_unit, result.samples,
+                         result.problem.title[0])
+
+
+# Each file is replaced whole by renaming (see settle.files); a write that
+# fails leaves the file that was there.
+def write_csv(result: StudyResult, path) -> None:
+    write_files([(path, csv_text(result).encode())])
+
+
+def write_json(result: StudyResult, path) -> None:
+    write_files([(path, json_text(result).encode())])
+
+
+def write_svg(result: StudyResult, path, points: Optional[Sequence[int]] = None) -> None:
+    write_files([(path, svg_text(result, points).encode())])
 
 
 def _point_list(text: str) -> List[int]:
@@ -534,10 +548,10 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         return 1
 
     prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
+    outputs = [prefix + ".csv", prefix + ".json", prefix + ".svg"]
     try:
-        write_csv(result, prefix + ".csv")
-        write_json(result, prefix + ".json")
-        write_svg(result, prefix + ".svg", args.points)
+        write_files(zip(outputs, [csv_text(result).encode(), json_text(result).encode(),
+                                  svg_text(result, args.points).encode()]))
     except OSError as e:
         print(f"settle.study: cannot write the results: {e}", file=sys.stderr)
         return 1
