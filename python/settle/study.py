@@ -34,8 +34,10 @@ settle.stats for the percentiles of large studies).
 Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
 deviation, 5th, 50th and 95th percentiles, probability of exceeding the
 limit) and PREFIX.svg, a histogram of the total settlement of the chosen
-points. Each file is replaced whole by renaming, so a write that fails
-leaves the file that was there.
+points. An output name that leads to the deck or to another output's file
+(by name, symbolic or hard link) is refused before the study runs; each
+file is replaced whole by renaming, so a write that fails leaves the file
+that was there.
 """
 
 from __future__ import annotations
@@ -49,6 +51,7 @@ import math
 import multiprocessing
 import os
 import re
+import stat
 import sys
 import threading
 import time
@@ -59,7 +62,7 @@ import numpy as np
 
 import settle
 
-from .files import write_files
+from .files import checked_name, write_files
 from .histogram import histogram_svg
 from .stats import PERCENTILES, StudyStatistics
 
@@ -491,6 +494,39 @@ def write_svg(result: StudyResult, path, points: Optional[Sequence[int]] = None)
     write_files([(path, svg_text(result, points).encode())])
 
 
+def _identity(name: str):
+    """What a name leads to, symbolic links followed: the device and inode of
+    the file, or, for one that does not exist yet, the real path it would be
+    created at; None for a character device such as /dev/null, which takes
+    any number of outputs."""
+    try:
+        st = os.stat(name)
+    except FileNotFoundError:
+        return ("path", os.path.realpath(name))
+    if stat.S_ISCHR(st.st_mode):
+        return None
+    return ("inode", st.st_dev, st.st_ino)
+
+
+def check_outputs(deck: str, outputs: Sequence[str]) -> None:
+    """Refuses output names that hold a NUL byte or lead to the deck or to
+    one another's file (by a symbolic or hard link, or by name)."""
+    try:
+        seen = {_identity(deck): f"the deck {deck}"}
+        for name in outputs:
+            try:
+                checked_name(name)
+            except ValueError as e:
+                raise StudyError(f"--output: {e}") from None
+            identity = _identity(name)
+            if identity is not None and identity in seen:
+                raise StudyError(f"the output {name} is {seen[identity]}; "
+                                 "give --output another prefix")
+            seen[identity] = f"the same file as the output {name}"
+    except OSError as e:
+        raise StudyError(f"cannot write the results: {e}") from None
+
+
 def _point_list(text: str) -> List[int]:
     try:
         return [int(t) for t in text.split(",") if t.strip()]
@@ -538,6 +574,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             missing = [n for n in args.points if n not in [p.number for p in problem.points]]
             if missing:
                 raise StudyError(f"--points: the deck has no settlement point {missing[0]}")
+        prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
+        outputs = [prefix + ".csv", prefix + ".json", prefix + ".svg"]
+        check_outputs(args.deck, outputs)
         result = run_study(problem, variations, args.samples, args.seed, args.limit,
                            args.workers, args.scheduler, progress=sys.stderr)
     except settle.DeckError as e:
@@ -547,8 +586,6 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         print(f"settle.study: {e}", file=sys.stderr)
         return 1
 
-    prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
-    outputs = [prefix + ".csv", prefix + ".json", prefix + ".svg"]
     try:
         write_files(zip(outputs, [csv_text(result).encode(), json_text(result).encode(),
                                   svg_text(result, args.points).encode()]))

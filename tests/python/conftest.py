@@ -1,8 +1,10 @@
-"""Shared fixtures of the Python module's tests: the decks, and the
-foundation-settlement program run on a deck in a directory of its own."""
+"""Shared fixtures of the Python module's tests: the decks, the
+foundation-settlement program run on a deck in a directory of its own, and
+the files of a folder, to see that a refused or failed write changed none."""
 
 import os
 import pathlib
+import stat
 import subprocess
 import sys
 
@@ -77,3 +79,16 @@ def python_env():
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
     return env
+
+
+def snapshot(root):
+    """Every file and link under root: a link's target, a file's mode and
+    bytes."""
+    out = {}
+    for entry in sorted(root.rglob("*")):
+        name = str(entry.relative_to(root))
+        if entry.is_symlink():
+            out[name] = ("link", os.readlink(entry))
+        elif entry.is_file():
+            out[name] = (stat.S_IMODE(entry.stat().st_mode), entry.read_bytes())
+    return out

@@ -12,7 +12,7 @@ import threading
 import pytest
 
 import settle
-from conftest import ROOT
+from conftest import ROOT, snapshot
 
 MAT = ROOT / "examples" / "mat-on-layered-clay.dat"
 OLD = b"THE OLD DECK\n"
@@ -25,19 +25,6 @@ def doubled_mat():
 
 
 NEW = doubled_mat().deck_text().encode()
-
-
-def snapshot(root):
-    """Every file and link under root: a link's target, a file's mode and
-    bytes."""
-    out = {}
-    for entry in sorted(root.rglob("*")):
-        name = str(entry.relative_to(root))
-        if entry.is_symlink():
-            out[name] = ("link", os.readlink(entry))
-        elif entry.is_file():
-            out[name] = (stat.S_IMODE(entry.stat().st_mode), entry.read_bytes())
-    return out
 
 
 @pytest.fixture

@@ -5,6 +5,8 @@ linear in its one uncertain factor."""
 import csv
 import json
 import math
+import os
+import shutil
 import subprocess
 import sys
 
@@ -12,7 +14,8 @@ import numpy as np
 import pytest
 
 import settle
-from conftest import ROOT
+from conftest import ROOT, snapshot
+from settle import study as study_module
 from settle.study import StudyError, StudyPlan, parse_variation, run_study, write_csv, write_json
 
 MAT = ROOT / "examples" / "mat-on-layered-clay.dat"
@@ -211,3 +214,68 @@ def test_command_line_gives_the_programs_diagnostic_for_a_bad_deck(tmp_path, pyt
     program = run_program(deck)
     assert program.status == 1
     assert done.stderr.strip() == program.diagnostic().replace("deck.dat", str(deck))
+
+
+# Output names that lead to the deck or to one another's file, and names
+# holding a NUL byte: (the files beside the deck mat.dat, the arguments, the
+# refusal). Nothing is written, nothing changed.
+def linked(name, target):
+    return lambda folder: os.symlink(target, folder / name)
+
+
+def hard_linked(name, target):
+    return lambda folder: os.link(folder / target, folder / name)
+
+
+def copied(name):
+    return lambda folder: shutil.copy(MAT, folder / name)
+
+
+def old_results(folder):
+    (folder / "x.csv").write_text("point\n")
+
+
+def clash(words):
+    return f"settle.study: the output {words}; give --output another prefix"
+
+
+REFUSED_OUTPUTS = {
+    "deck named as the CSV file": (
+        [copied("d.csv")], ["d.csv", "--output", "d"], clash("d.csv is the deck d.csv")),
+    "deck by another path": (
+        [lambda f: (f / "sub").mkdir(), copied("sub/d.svg")],
+        ["./sub/d.svg", "--output", "sub/../sub/d"],
+        clash("sub/../sub/d.svg is the deck ./sub/d.svg")),
+    "JSON file a symbolic link to the deck": (
+        [linked("x.json", "mat.dat")], ["mat.dat", "--output", "x"],
+        clash("x.json is the deck mat.dat")),
+    "CSV file a hard link to the deck": (
+        [hard_linked("x.csv", "mat.dat")], ["mat.dat", "--output", "x"],
+        clash("x.csv is the deck mat.dat")),
+    "SVG file a link to the CSV file to come": (
+        [linked("x.svg", "x.csv")], ["mat.dat", "--output", "x"],
+        clash("x.svg is the same file as the output x.csv")),
+    "SVG file a link to an old CSV file": (
+        [old_results, linked("x.svg", "x.csv")], ["mat.dat", "--output", "x"],
+        clash("x.svg is the same file as the output x.csv")),
+    "NUL byte in the prefix": (
+        [], ["mat.dat", "--output", "x\0.old"],
+        "settle.study: --output: the file name 'x\\x00.old.csv' holds a NUL byte"),
+    "NUL byte in the deck's name": (
+        [], ["mat.dat\0.csv", "--output", "x"],
+        "severe (30): open failure, unit 5, file mat.dat (a NUL byte in the name, in column 8)"),
+}
+
+
+@pytest.mark.parametrize("made,args,message", REFUSED_OUTPUTS.values(),
+                         ids=REFUSED_OUTPUTS.keys())
+def test_outputs_that_name_the_deck_or_each_other_are_refused(made, args, message, tmp_path,
+                                                              monkeypatch, capsys):
+    shutil.copy(MAT, tmp_path / "mat.dat")
+    for make in made:
+        make(tmp_path)
+    monkeypatch.chdir(tmp_path)
+    before = snapshot(tmp_path)
+    assert study_module.main(args + ["--samples", "10", "--workers", "1"]) == 1
+    assert capsys.readouterr().err == message + "\n"
+    assert snapshot(tmp_path) == before
