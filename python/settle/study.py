@@ -25,11 +25,12 @@ by the seed, at counter blocks i*B to (i+1)*B - 1, two uniforms per factor
 (Box-Muller for the normal ones). So the results depend on the seed and the
 sample count alone, never on the number of workers or the batches.
 
-The samples run on local worker processes (--workers, all cores by default)
-or, with --scheduler tcp://HOST:PORT, on a Dask distributed cluster, in
-batches of a size fixed by the sample count; no more than a few batches per
-worker are ever held, and the statistics are folded as they come (see
-settle.stats for the percentiles of large studies).
+The samples run on local worker processes (--workers, all cores by default,
+never more than there are batches) or, with --scheduler tcp://HOST:PORT, on
+a Dask distributed cluster, in batches of a size fixed by the sample count;
+the batches are made as they are taken, no more than a few per worker are
+ever held, and the statistics are folded as they come (see settle.stats for
+the percentiles of large studies).
 
 Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
 deviation, 5th, 50th and 95th percentiles, probability of exceeding the
@@ -37,7 +38,7 @@ limit) and PREFIX.svg, a histogram of the total settlement of the chosen
 points. An output name that leads to the deck or to another output's file
 (by name, symbolic or hard link) is refused before the study runs; each
 file is replaced whole by renaming, so a write that fails leaves the file
-that was there.
+that was there. More than 10**9 samples run only with --force.
 """
 
 from __future__ import annotations
@@ -56,7 +57,7 @@ import sys
 import threading
 import time
 from dataclasses import dataclass, field
-from typing import List, Optional, Sequence
+from typing import Iterator, List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -70,6 +71,9 @@ __all__ = ["Variation", "StudyError", "StudyPlan", "StudyResult", "parse_variati
            "run_study", "main"]
 
 MAX_BATCH = 250
+# More samples than this run for hours even on many cores: the command line
+# asks for --force first.
+MAX_SAMPLES = 10 ** 9
 
 
 class StudyError(Exception):
@@ -248,6 +252,17 @@ def batch_size(samples: int) -> int:
     return max(1, min(MAX_BATCH, math.ceil(samples / 64)))
 
 
+def batch_count(samples: int) -> int:
+    return -(-samples // batch_size(samples))
+
+
+def batches(samples: int) -> Iterator[Tuple[int, int]]:
+    """The batches (start, stop) of a study, in sample order, each made only
+    when it is taken: a study of 10**18 samples holds no list of them."""
+    size = batch_size(samples)
+    return ((a, min(a + size, samples)) for a in range(0, samples, size))
+
+
 class _Progress:
     def __init__(self, total: int, stream):
         self.total = total
@@ -350,8 +365,9 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     plan = StudyPlan(problem, list(variations), int(seed))
     kwargs = {} if exact_values is None else {"exact_values": exact_values}
     stats = StudyStatistics(samples, len(problem.points), limit, **kwargs)
-    size = batch_size(samples)
-    batches = [(a, min(a + size, samples)) for a in range(0, samples, size)]
+    todo = batches(samples)
+    # No more workers than batches: the others would wait for none.
+    workers = min(workers or _local_cores(), batch_count(samples))
     bar = _Progress(samples, progress)
     began = time.monotonic()
 
@@ -364,19 +380,19 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
         bar.update(stats.n)
 
     if scheduler is not None:
-        engine = _run_dask(plan, batches, scheduler, fold)
-    elif (workers or _local_cores()) <= 1:
+        engine = _run_dask(plan, todo, scheduler, fold)
+    elif workers <= 1:
         engine = "1 local process"
-        for a, b in batches:
+        for a, b in todo:
             fold(a, plan.run_batch(a, b))
     else:
-        engine = _run_pool(plan, batches, workers or _local_cores(), fold)
+        engine = _run_pool(plan, todo, workers, fold)
     bar.update(stats.n)
     return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
                        time.monotonic() - began)
 
 
-def _run_pool(plan, batches, workers, fold) -> str:
+def _run_pool(plan, todo, workers, fold) -> str:
     # Forking starts the workers at once; it is safe while this process runs
     # no other thread, otherwise they start afresh.
     forkable = "fork" in multiprocessing.get_all_start_methods() and threading.active_count() == 1
@@ -385,7 +401,6 @@ def _run_pool(plan, batches, workers, fold) -> str:
     with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context,
                                                 initializer=_pool_init,
                                                 initargs=(plan,)) as pool:
-        todo = iter(batches)
         inflight = {}
         try:
             for a, b in todo:
@@ -407,7 +422,7 @@ def _run_pool(plan, batches, workers, fold) -> str:
     return f"{workers} local processes"
 
 
-def _run_dask(plan, batches, scheduler, fold) -> str:
+def _run_dask(plan, todo, scheduler, fold) -> str:
     from distributed import Client, as_completed
 
     own = not isinstance(scheduler, Client)
@@ -415,7 +430,6 @@ def _run_dask(plan, batches, scheduler, fold) -> str:
     try:
         threads = sum(client.nthreads().values()) or 1
         plan_future = client.scatter(plan, broadcast=True, hash=False)
-        todo = iter(batches)
         starts = {}
         queue = as_completed()
         for a, b in todo:
@@ -546,7 +560,12 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("--vary", action="append", default=[], metavar="TARGET=DISTRIBUTION",
                         help="a scale factor and its distribution, e.g. "
                              "'compressibility:2=lognormal(1,0.2)' (repeatable)")
-    parser.add_argument("--samples", type=int, default=1000, metavar="N")
+    parser.add_argument("--samples", type=int, default=1000, metavar="N",
+                        help=f"the number of samples (1000 by default; more than {MAX_SAMPLES} "
+                             "only with --force)")
+    parser.add_argument("--force", action="store_true",
+                        help=f"runs a study of more than {MAX_SAMPLES} samples, which takes "
+                             "hours or days")
     parser.add_argument("--seed", type=int, default=0, metavar="S")
     parser.add_argument("--limit", type=float, metavar="L",
                         help="the settlement limit, in the deck's settlement unit (in. or mm)")
@@ -556,7 +575,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                         help="writes PREFIX.csv, PREFIX.json and PREFIX.svg "
                              "(default: the deck's name with -study)")
     parser.add_argument("--workers", type=int, metavar="W",
-                        help="local worker processes (all cores by default)")
+                        help="local worker processes (all cores by default; no more than "
+                             "the batches)")
     parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
                         help="run the samples on this Dask scheduler's workers")
     args = parser.parse_args(argv)
@@ -564,6 +584,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     try:
         if args.samples < 1:
             raise StudyError("--samples must be at least 1")
+        if args.samples > MAX_SAMPLES and not args.force:
+            raise StudyError(f"--samples {args.samples} is more than {MAX_SAMPLES}; "
+                             "give --force to run a study that large")
         if args.workers is not None and args.workers < 1:
             raise StudyError("--workers must be at least 1")
         if args.limit is not None and not math.isfinite(args.limit):

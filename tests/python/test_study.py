@@ -4,8 +4,10 @@ linear in its one uncertain factor."""
 
 import csv
 import json
+import itertools
 import math
 import os
+import tracemalloc
 import shutil
 import subprocess
 import sys
@@ -16,7 +18,8 @@ import pytest
 import settle
 from conftest import ROOT, snapshot
 from settle import study as study_module
-from settle.study import StudyError, StudyPlan, parse_variation, run_study, write_csv, write_json
+from settle.study import (MAX_BATCH, StudyError, StudyPlan, batch_count, batches,
+                          parse_variation, run_study, write_csv, write_json)
 
 MAT = ROOT / "examples" / "mat-on-layered-clay.dat"
 MAT_VARIATIONS = ["compressibility:2=lognormal(1,0.25)", "compressibility:4=normal(1,0.1)",
@@ -194,11 +197,15 @@ def test_command_line_writes_the_statistics_and_the_statement(tmp_path, python_e
     (["--vary", "load:MAT1=normal(1)"], "expected TARGET:WHICH=DISTRIBUTION(A,B)"),
     (["--samples", "0"], "at least 1"),
     (["--points", "99"], "no settlement point 99"),
+    (["--samples", str(10 ** 9 + 1)], f"--samples {10 ** 9 + 1} is more than 1000000000; "
+                                      "give --force"),
+    # --force lets the study past that check, to the next one.
+    (["--samples", str(10 ** 18), "--force", "--points", "99"], "no settlement point 99"),
 ])
 def test_command_line_rejects_bad_arguments(extra, message, tmp_path, python_env):
     done = subprocess.run([sys.executable, "-m", "settle.study", str(MAT), "--output",
                            str(tmp_path / "x")] + extra, capture_output=True, text=True,
-                          env=python_env)
+                          env=python_env, timeout=60)
     assert done.returncode == 1
     assert message in done.stderr
     assert not (tmp_path / "x.csv").exists()
@@ -279,3 +286,47 @@ def test_outputs_that_name_the_deck_or_each_other_are_refused(made, args, messag
     assert study_module.main(args + ["--samples", "10", "--workers", "1"]) == 1
     assert capsys.readouterr().err == message + "\n"
     assert snapshot(tmp_path) == before
+
+
+@pytest.mark.parametrize("samples", [1, 64, 1001, 10 ** 6 + 7])
+def test_batches_cover_the_samples_once_in_order(samples):
+    taken = list(batches(samples))
+    assert len(taken) == batch_count(samples)
+    assert [a for a, _ in taken] == [0] + [b for _, b in taken[:-1]]
+    assert taken[-1][1] == samples
+    assert all(0 < b - a <= MAX_BATCH for a, b in taken)
+
+
+class FirstBatchTaken(Exception):
+    pass
+
+
+def test_huge_study_makes_its_batches_as_it_goes(monkeypatch):
+    # 10**8 samples are 400,000 batches: a list of them would take tens of
+    # megabytes before the first sample ran.
+    assert list(itertools.islice(batches(10 ** 18), 2)) == [(0, 250), (250, 500)]
+    taken = []
+
+    def first_batch_only(plan, start, stop):
+        taken.append((start, stop))
+        raise FirstBatchTaken
+
+    monkeypatch.setattr(StudyPlan, "run_batch", first_batch_only)
+    tracemalloc.start()
+    try:
+        with pytest.raises(FirstBatchTaken):
+            run_study(linear_pad(), [], 10 ** 8, workers=1)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert taken == [(0, 250)]
+    assert peak < 2 ** 20
+
+
+def test_workers_are_no_more_than_the_batches():
+    one = run_study(linear_pad(), [parse_variation("load:1=uniform(0.9,1.1)")], 3, seed=2,
+                    workers=1)
+    many = run_study(linear_pad(), [parse_variation("load:1=uniform(0.9,1.1)")], 3, seed=2,
+                     workers=500)
+    assert many.engine == "3 local processes"
+    assert np.array_equal(many.statistics.values, one.statistics.values)
