@@ -10,6 +10,7 @@
 #include <istream>
 
 #include "record/Failure.h"
+#include "record/FileIdentity.h"
 #include "record/LineInput.h"
 #include "run/Run.h"
 
@@ -42,17 +43,9 @@ bool identify(HeldFile& file) {
     file.inode = static_cast<unsigned long long>(st.st_ino);
     file.regular = S_ISREG(st.st_mode);
     file.characterDevice = S_ISCHR(st.st_mode);
+    file.directory = S_ISDIR(st.st_mode);
+    file.fifo = S_ISFIFO(st.st_mode);
     return true;
-}
-
-bool isDirectory(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFifo(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 bool sameFile(const HeldFile& a, const HeldFile& b) {
@@ -74,15 +67,15 @@ HeldFile takeInput(int unit, const std::string& name) {
         if (error == ENOENT) throw Failure(FailureKind::NotFound, unit, name);
         throw Failure(openFailureKind(error), unit, name);
     }
-    if (isDirectory(file.fd)) {
-        closeHeld(file);
-        throw Failure(FailureKind::Open, unit, name).because("a directory");
-    }
     const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !identify(file)) {
+    if (!identify(file) || flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = errno;
         closeHeld(file);
         throw Failure(openFailureKind(error), unit, name);
+    }
+    if (file.directory) {
+        closeHeld(file);
+        throw Failure(FailureKind::Open, unit, name).because("a directory");
     }
     return file;
 }
@@ -114,8 +107,8 @@ void lookUpOutput(HeldFile& file, int unit, const std::string& name) {
 // It is not cut short here: nothing is changed before every file is taken.
 void openForWriting(HeldFile& file, int unit, const std::string& name) {
     if (file.created) return;
-    if (isDirectory(file.fd)) throw Failure(FailureKind::Open, unit, name).because("a directory");
-    const bool fifo = isFifo(file.fd);
+    if (file.directory) throw Failure(FailureKind::Open, unit, name).because("a directory");
+    const bool fifo = file.fifo;
     const int fd = ::open(descriptorPath(file.fd).c_str(),
                           O_WRONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
     if (fd < 0) {
@@ -191,8 +184,7 @@ FileNames readNames(RunFiles& files, RecordWriter& console) {
         // The system would take the name only up to the NUL: another file.
         if (read.end == LineEnd::Nul)
             throw Failure(FailureKind::Open, units[k], withoutTrailingBlanks(line))
-                .because("a NUL byte in the name, in column " + std::to_string(read.nulColumn) +
-                         ", " + onLine);
+                .because(nulInNameReason(read.nulColumn) + ", " + onLine);
         if (read.end == LineEnd::Error) throw Failure(FailureKind::Read, kNamesUnit, kNamesFile);
         if (read.end == LineEnd::End) {
             console.writeRecord("DATA ERRORS");

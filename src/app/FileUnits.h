@@ -42,8 +42,10 @@ struct HeldFile {
     unsigned long long inode = 0;
     bool regular = false;          // a regular file: emptied after a failure
     bool characterDevice = false;  // /dev/null and the like: may be named twice
-    bool created = false;          // made by this run when its name was looked at
-    std::string createdPath;       // where, as the system gives it, to remove it again
+    bool directory = false;
+    bool fifo = false;
+    bool created = false;     // made by this run when its name was looked at
+    std::string createdPath;  // where, as the system gives it, to remove it again
 };
 
 // The files of a run; they are closed when it goes.

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <istream>
 #include <memory>
 #include <sstream>
 
 #include "app/FileUnits.h"
+#include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "run/Run.h"
 
@@ -35,10 +35,7 @@ extern "C" void onInterrupt(int signal) {
         const int fd = output.load();
         if (fd >= 0) (void)::ftruncate(fd, 0);
     }
-    // Ended by the signal itself, as the shell expects: it is delivered again
-    // as soon as this handler returns.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    endBySignal(signal);
 }
 
 // From now on an interruption empties the regular-file outputs.
@@ -90,18 +87,7 @@ int ConsoleBuffer::sync() {
 
 void installInterruptHandlers(ConsoleBuffer* console) {
     interruptTargets.console.store(console);
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        // A signal ignored when the program starts (nohup, a background job
-        // of a shell without job control) stays ignored.
-        struct sigaction before {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        ::sigaction(signal, &action, nullptr);
-    }
-    std::signal(SIGXFSZ, SIG_IGN);
+    installEndingSignalHandler(onInterrupt);
 }
 
 int runProgram(std::ostream& consoleStream, const RunHooks& hooks) {

@@ -260,20 +260,7 @@ std::unique_ptr<Run> readChecked(std::istream& in, const std::string& name) {
     return run;
 }
 
-// The system would take a name only up to a NUL byte: another file. It is
-// refused as the program refuses such a name in names.dat.
-void refuseNulInName(const std::string& path) {
-    const std::size_t nul = path.find('\0');
-    if (nul == std::string::npos) return;
-    throw Failure(FailureKind::Open, kDeckUnit, path.substr(0, nul))
-        .because("a NUL byte in the name, in column " + std::to_string(nul + 1));
-}
-
 std::unique_ptr<Run> readCheckedFile(const std::string& path) {
-    translatingFailures([&] {
-        refuseNulInName(path);
-        return 0;
-    });
     DiscardingStream echo;
     auto run = translatingFailures([&] { return readDeck(std::filesystem::path(path), echo); });
     if (!passedAreaChecks(*run)) raiseAreaChecks(*run, path);

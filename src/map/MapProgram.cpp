@@ -2,14 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
 #include "record/DiscardingStream.h"
+#include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
 #include "record/RecordWriter.h"
@@ -60,30 +59,9 @@ namespace fs = std::filesystem;
 // threads have ended by then).
 char temporaryMapName[PATH_MAX] = {};
 
-// Holds SIGTERM, SIGINT and SIGHUP back from this thread for its lifetime;
-// one that arrives meanwhile is delivered at its end.
-class EndingSignalsBlocked {
-  public:
-    EndingSignalsBlocked() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
-        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~EndingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
-    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
 extern "C" void removeTemporaryAndEnd(int signal) {
     if (temporaryMapName[0] != '\0') ::unlink(temporaryMapName);
-    // Ended by the signal itself, as the shell expects: it is delivered again
-    // as soon as this handler returns.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    endBySignal(signal);
 }
 
 // Creates the temporary file from `pattern` (ending in XXXXXX), its name
@@ -177,6 +155,8 @@ bool writeAll(int fd, const std::string& bytes) {
 void writeDirectly(const std::string& name, const std::string& file, bool pipe,
                    const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | (pipe ? O_NONBLOCK : 0));
+    if (fd < 0 && pipe && errno == ENXIO)
+        throw mapFileFailure(FailureKind::Open, name, "a pipe with no reader");
     if (fd < 0) throw mapFileFailure(FailureKind::Open, name);
     const int flags = ::fcntl(fd, F_GETFL);
     const bool ok =
@@ -437,16 +417,7 @@ std::string runDate(const char* sourceDateEpoch, std::string& error) {
 }
 
 void installMapSignalHandlers() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = removeTemporaryAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction before {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        ::sigaction(signal, &action, nullptr);
-    }
+    installEndingSignalHandler(removeTemporaryAndEnd);
 }
 
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,

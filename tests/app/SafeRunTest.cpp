@@ -539,6 +539,10 @@ TEST_P(ArgumentTest, AnswersWithoutTouchingAnyFile) {
 
 const ArgumentCase kArguments[] = {
     {"Help", "--help", 0, "names.dat", ""},
+    {"HelpGivesTheStatusOfAnInterruptedRun", "--help", 0,
+     "130, 143 or 129 after an interruption\nby SIGINT, SIGTERM or SIGHUP (every output is then "
+     "empty).",
+     ""},
     {"ShortHelp", "-h", 0, "Exit status", ""},
     {"Version", "--version", 0, "foundation-settlement " SETTLE_VERSION "\n", ""},
     {"UnknownOption", "--grid 5", 2, "", "usage: foundation-settlement"},

@@ -335,7 +335,8 @@ TEST(MapSafetyTest, ADeviceOrAPipeIsWrittenDirectly) {
     ASSERT_EQ(mkfifo(r.path("pipe.html").c_str(), 0666), 0);
     const int status = runMapProcess(r, {"deck.dat", "--grid", "5", "-o", "pipe.html"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describeStatus(status);
-    EXPECT_EQ(r.read("map-console.txt"), "severe (30): open failure, map file pipe.html\r\n");
+    EXPECT_EQ(r.read("map-console.txt"),
+              "severe (30): open failure, map file pipe.html (a pipe with no reader)\r\n");
     EXPECT_TRUE(fs::is_fifo(r.path("pipe.html")));
 
     // The page is larger than a pipe holds: the program waits for its reader.
