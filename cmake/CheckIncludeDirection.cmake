@@ -1,8 +1,8 @@
 # Fails when a folder of src/ includes a header of a folder above it in the
-# chain record < input < stress < settlement < report < run < settle.h <
-# programs (app, map, bindings), or one program includes another's headers.
+# chain record < model < input < stress < settlement < consolidation < report < run
+# < settle.h < programs (app, map, bindings), or one program includes another's headers.
 # Prints the folder dependency list. Run with -DSOURCE_DIR=<project root>.
-set(chain record input stress settlement report run settle)
+set(chain record model input stress settlement consolidation report run settle)
 set(programs app map bindings)
 
 function(rank_of folder out)

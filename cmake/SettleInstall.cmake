@@ -14,7 +14,8 @@ install(TARGETS settle EXPORT settleTargets
 install(FILES include/settle/settle.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/settle)
 # The headers that settle.h reaches, under include/settle/ by folder.
 foreach(header
-    input/Problem.h
+    model/Problem.h
+    model/Units.h
     record/Failure.h
     record/Layout.h
     record/RecordReader.h

@@ -1,7 +1,7 @@
 // Loaded areas and settlement points built by hand for tests.
 #pragma once
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 
 namespace settle::testing {
 

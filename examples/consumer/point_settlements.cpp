@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         }
         settle::compute(*run, log);
         const auto& problem = run->problem;
-        const bool si = problem.control.unitSystem == settle::SIAbsolute;
+        const bool si =
+            settle::unitSystemOf(problem.control.unitSystem) == settle::UnitSystem::SIAbsolute;
         for (int p = 0; p < problem.control.pointCount; ++p)
             std::printf("point %2d  %10.3f %s\n", problem.points[p].number,
                         static_cast<double>(run->settlement.totalSettlement[p]), si ? "mm" : "in.");

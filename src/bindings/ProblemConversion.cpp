@@ -8,6 +8,7 @@
 
 #include "input/AreaChecks.h"
 #include "input/DeckReader.h"
+#include "model/Units.h"
 #include "record/Failure.h"
 #include "record/RecordReader.h"
 #include "record/StoredNumber.h"
@@ -219,7 +220,7 @@ Lists readLists(const Source& in, py::handle source) {
 void readLayers(const Source& in, const py::list& layers, Problem& problem) {
     const ControlParameters& c = problem.control;
     problem.boundaryDepths[0] = 0.0f;
-    const float densityFactor = unitFactors(c.unitSystem).densityInputFactor;
+    const float densityFactor = unitsOfCode(c.unitSystem).densityInputFactor;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const std::string what = numbered("soil layer", i + 1);
         SoilLayer& layer = problem.layers[i];
@@ -371,7 +372,7 @@ py::dict problemToPython(const Problem& problem) {
     out["spread_method"] = c.spreadMethod;
 
     py::list layers;
-    const float densityFactor = unitFactors(c.unitSystem).densityInputFactor;
+    const float densityFactor = unitsOfCode(c.unitSystem).densityInputFactor;
     for (int i = 0; i < c.layerCount; ++i) {
         const SoilLayer& l = problem.layers[i];
         py::dict d;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 
 namespace settle::bindings {
 

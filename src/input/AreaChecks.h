@@ -3,7 +3,7 @@
 // (the report lists them).
 #pragma once
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 
 namespace settle {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/AreaChecks.h"
+#include "model/Units.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
 
@@ -74,7 +75,7 @@ void readCounts(RecordReader& deck, ControlParameters& c) {
 
 void readLayers(RecordReader& deck, RecordWriter& console, Problem& problem) {
     const ControlParameters& c = problem.control;
-    const float densityFactor = unitFactors(c.unitSystem).densityInputFactor;
+    const float densityFactor = unitsOfCode(c.unitSystem).densityInputFactor;
     problem.boundaryDepths[0] = 0.0f;
     for (int i = 0; i < c.layerCount; ++i) {
         SoilLayer& layer = problem.layers[i];

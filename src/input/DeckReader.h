@@ -2,7 +2,7 @@
 // and applies the loaded-area checks as the areas are read.
 #pragma once
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/RecordReader.h"
 #include "record/RecordWriter.h"
 

@@ -13,8 +13,8 @@
 // contour levels are those of the full grid's range.
 #pragma once
 
-#include "input/Problem.h"
 #include "map/SettlementGrid.h"
+#include "model/Problem.h"
 
 namespace settle::map {
 

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "model/Units.h"
+
 namespace settle::map {
 
 GridPeak largestSettlement(const SettlementGrid& grid) {
@@ -41,7 +43,7 @@ std::vector<SpanOffset> spanOffsets(const PlanExtent& extent, int size, double s
 }
 
 double settlementFactorOf(const Problem& problem) {
-    return problem.control.unitSystem == SIAbsolute ? 1000.0 : 12.0;
+    return unitsOfCode(problem.control.unitSystem).settlementPerLength;
 }
 
 GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,

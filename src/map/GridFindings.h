@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "input/Problem.h"
 #include "map/SettlementGrid.h"
+#include "model/Problem.h"
 #include "settlement/Settlement.h"
 
 namespace settle::map {

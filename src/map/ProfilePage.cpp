@@ -8,6 +8,7 @@
 #include "map/Contours.h"
 #include "map/Labels.h"
 #include "map/SvgMap.h"
+#include "model/Units.h"
 #include "record/RecordWriter.h"
 
 namespace settle::map {
@@ -50,8 +51,8 @@ struct ProfileUnits {
 };
 
 ProfileUnits profileUnits(const Problem& problem) {
-    if (problem.control.unitSystem == SIAbsolute) return {"M", "KPA", "MM"};
-    return {"FT", "KSF", "IN."};
+    const Units u = unitsOfCode(problem.control.unitSystem);
+    return {std::string(u.length), std::string(u.pressure), std::string(u.settlement)};
 }
 
 // A round step for an axis from 0 to `high` in about `count` parts.

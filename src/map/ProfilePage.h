@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "settlement/LayerState.h"
 #include "settlement/Settlement.h"
 

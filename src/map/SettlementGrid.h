@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "run/Run.h"
 #include "settlement/Settlement.h"
 

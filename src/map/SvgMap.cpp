@@ -12,6 +12,7 @@
 #include "map/Contours.h"
 #include "map/GridFindings.h"
 #include "map/Labels.h"
+#include "model/Units.h"
 #include "record/RecordWriter.h"
 
 namespace settle::map {
@@ -102,9 +103,9 @@ struct Units {
 };
 
 Units unitsOf(const Problem& problem) {
-    if (problem.control.unitSystem == SIAbsolute)
-        return {"M", "KPA", "MM", "MILLIMETRES", 1000.0, 1000.0};
-    return {"FT", "KSF", "IN.", "INCHES", 12.0, 304.8};
+    const settle::Units u = unitsOfCode(problem.control.unitSystem);
+    return {std::string(u.length),         std::string(u.pressure), std::string(u.settlement),
+            std::string(u.settlementWord), u.settlementPerLength,   u.millimetresPerLength};
 }
 
 // From the deck's plan coordinates to the sheet.

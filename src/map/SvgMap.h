@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "input/Problem.h"
 #include "map/SettlementGrid.h"
+#include "model/Problem.h"
 #include "settlement/Settlement.h"
 
 namespace settle::map {

@@ -2,7 +2,7 @@
 // holds instead of the tables.
 #pragma once
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/RecordWriter.h"
 
 namespace settle {

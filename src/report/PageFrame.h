@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/RecordWriter.h"
 
 namespace settle {

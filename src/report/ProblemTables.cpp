@@ -9,12 +9,13 @@
 
 #include "report/PageFrame.h"
 #include "report/ResultsFile.h"
+#include "report/UnitHeadings.h"
 
 namespace settle {
 
 namespace {
 
-void printCurve(RecordWriter& report, const Compressibility& c, const UnitLabels& labels) {
+void printCurve(RecordWriter& report, const Compressibility& c, const UnitHeadings& labels) {
     report.write(R"(/, /, 6X, "     F              P", /, 6X, "    (%)          ", A3)"_layout,
                  {labels.pressureUnit});
     for (int i = 0; i < c.pointCount; ++i) report.write(kCurvePointRow, curvePointRow(c, i));
@@ -26,7 +27,7 @@ void printSlope(RecordWriter& report, const Compressibility& c) {
 }
 
 void printCompressibility(RecordWriter& report, const Compressibility& c,
-                          const UnitLabels& labels) {
+                          const UnitHeadings& labels) {
     report.write(kCompressibilityHeading, compressibilityHeadingValues(c));
     if (c.pointCount >= 2) {
         printCurve(report, c, labels);
@@ -101,7 +102,7 @@ void printProblemControlTable(RecordWriter& report, const Problem& problem) {
 
 void printSoilLayerTable(RecordWriter& report, const Problem& problem,
                          const LayerProfile& profile) {
-    const UnitLabels labels = unitLabels(problem.control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(problem.control.unitSystem);
     report.write(R"(/, /, /, 6X, "TABLE 2 - SOIL AND LAYER INFORMATION", /)"_layout, {});
     report.write(
         R"(6X, "SOIL  DEPTH TO   LAYER   LAYER", 4X, A4, 3X, "SOIL OVERBURDEN INIT VERTICAL")"_layout,
@@ -118,7 +119,7 @@ void printSoilLayerTable(RecordWriter& report, const Problem& problem,
 }
 
 void printCompressibilityTable(RecordWriter& report, const Problem& problem) {
-    const UnitLabels labels = unitLabels(problem.control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(problem.control.unitSystem);
     const int count = problem.control.compressibilityCount;
     bool firstPage = true;
     for (int first = 0; first < count; first += kCompressibilitiesPerPage) {
@@ -134,7 +135,7 @@ void printCompressibilityTable(RecordWriter& report, const Problem& problem) {
 }
 
 void printSettlementPointTable(RecordWriter& report, const Problem& problem) {
-    const UnitLabels labels = unitLabels(problem.control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(problem.control.unitSystem);
     startPage(report);
     printPageHeading(report, problem);
     report.write(R"(6X, "TABLE 4 - SETTLEMENT POINT DATA", /)"_layout, {});
@@ -148,7 +149,7 @@ void printSettlementPointTable(RecordWriter& report, const Problem& problem) {
 }
 
 void printLoadedAreaTable(RecordWriter& report, RecordWriter& results, const Problem& problem) {
-    const UnitLabels labels = unitLabels(problem.control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(problem.control.unitSystem);
     const int count = problem.control.areaCount;
     if (count <= 0) {
         writeAreaSectionHeader(results, 0);

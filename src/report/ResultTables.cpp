@@ -7,6 +7,7 @@
 
 #include "report/PageFrame.h"
 #include "report/ResultsFile.h"
+#include "report/UnitHeadings.h"
 
 namespace settle {
 
@@ -54,7 +55,7 @@ void forEachPage(const Problem& problem, PrintPage printPage, EndBlock endBlock)
 
 void printAverageStressTable(RecordWriter& report, const Problem& problem,
                              const LayerProfile& profile, const SettlementResults& results) {
-    const UnitLabels labels = unitLabels(problem.control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(problem.control.unitSystem);
     bool firstPage = true;
     auto printPage = [&](PointBlock block, int firstLayer, int lastLayer) {
         startPage(report);
@@ -79,7 +80,7 @@ void printAverageStressTable(RecordWriter& report, const Problem& problem,
 
 void printSettlementTable(RecordWriter& report, RecordWriter& resultsFile, const Problem& problem,
                           const SettlementResults& results) {
-    const UnitLabels labels = unitLabels(problem.control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(problem.control.unitSystem);
     bool firstPage = true;
     auto printPage = [&](PointBlock block, int firstLayer, int lastLayer) {
         startPage(report);

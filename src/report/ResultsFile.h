@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/RecordWriter.h"
 #include "settlement/Settlement.h"
 

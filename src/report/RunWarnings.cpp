@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "input/DeckReader.h"
+#include "model/DiagnosticNames.h"
 #include "record/Layout.h"
 #include "report/ProblemTables.h"
 #include "report/ResultTables.h"
 #include "report/ResultsFile.h"
+#include "report/UnitHeadings.h"
 #include "settlement/CompressibilityRelation.h"
 
 namespace settle {
@@ -82,7 +84,7 @@ class CurveRange {
         const Compressibility& c = problem.compressibilities[compressibility];
         const std::string name =
             "compressibility " + std::to_string(compressibility + 1) + deckLineText(c.deckLine);
-        const std::string_view unit = unitLabels(problem.control.unitSystem).pressureUnit;
+        const std::string_view unit = unitHeadingsOfCode(problem.control.unitSystem).pressureUnit;
         const auto line = [&](const BeyondCurve& b, const char* reach, const char* side,
                               const char* end, float endPressure) {
             if (!b.reached) return;
@@ -241,7 +243,7 @@ std::string trimmed(std::string_view text) {
 void checkProblemTables(RecordWriter& console, const Problem& problem,
                         const LayerProfile& profile) {
     const ControlParameters& control = problem.control;
-    const UnitLabels labels = unitLabels(control.unitSystem);
+    const UnitHeadings labels = unitHeadingsOfCode(control.unitSystem);
     checkRecord<1>(console, "Table 1", "the unit system", kUnitSystemRow, {control.unitSystem},
                    {FieldName{"COMPUTATION UNITS", ""}});
 
@@ -367,7 +369,7 @@ void checkResultTables(RecordWriter& console, const Problem& problem, const Laye
     }
 
     name("", "TOTAL");
-    row[0] = unitLabels(problem.control.unitSystem).settlementTotalLabel;
+    row[0] = unitHeadingsOfCode(problem.control.unitSystem).settlementTotalLabel;
     for (int p = 0; p < points; ++p) row[1 + p] = results.totalSettlement[p];
     warnAsterisks(console, "Table 7", "the total line",
                   blockedAsterisks(kSettlementTotalRow, span()), span(), names);

@@ -5,7 +5,7 @@
 // "warning: "; none changes an output file or the exit status.
 #pragma once
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/RecordWriter.h"
 #include "settlement/LayerState.h"
 #include "settlement/Settlement.h"

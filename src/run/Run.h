@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/Failure.h"
 #include "record/RecordReader.h"
 #include "record/RecordWriter.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/DiagnosticNames.h"
 #include "record/Failure.h"
 
 namespace settle {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 
 namespace settle {
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "model/DiagnosticNames.h"
+#include "model/Units.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
 #include "settlement/CompressibilityRelation.h"
@@ -45,7 +47,7 @@ void computeGeometry(const Problem& problem, LayerProfile& profile) {
 }
 
 void computeOverburdenPressure(const Problem& problem, LayerProfile& profile) {
-    const double gravityFactor = unitFactors(problem.control.unitSystem).gravityFactor;
+    const double gravityFactor = unitsOfCode(problem.control.unitSystem).gravityFactor;
     // The pressure at the top of the current layer, carried unrounded so that
     // deep layers do not collect the rounding of every layer above.
     double pressureAtTop = 0.0;

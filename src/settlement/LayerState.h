@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 
 namespace settle {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "model/DiagnosticNames.h"
+#include "model/Units.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
 #include "settlement/CompressibilityRelation.h"
@@ -36,7 +38,7 @@ float storeResult(const Problem& problem, double value, int point, int layer, co
 double layerCompression(const Problem& problem, const LayerState& state, int point, int layer,
                         float averageIncrease) {
     const Compressibility& c = problem.compressibilityOf(layer);
-    const double settlementFactor = unitFactors(problem.control.unitSystem).settlementFactor;
+    const double settlementFactor = unitsOfCode(problem.control.unitSystem).settlementPerLength;
     const double initialPressure = state.overburdenPressure;
     const double increase = averageIncrease;
     const double finalPressure = initialPressure + increase;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "settlement/LayerState.h"
 #include "stress/StressIncrease.h"
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "model/DiagnosticNames.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
 #include "stress/CircleInfluence.h"

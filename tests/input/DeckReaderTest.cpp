@@ -6,6 +6,7 @@
 #include "TestNames.h"
 #include "input/AreaChecks.h"
 #include "input/DeckReader.h"
+#include "model/DiagnosticNames.h"
 #include "record/Failure.h"
 
 namespace settle {

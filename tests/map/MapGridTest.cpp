@@ -349,7 +349,7 @@ TEST(MapFindingsTest, DistortionOverASpanConvergesAsTheGridIsRefined) {
         const map::PlanExtent extent =
             map::withMargin(loaded, map::defaultMargin(*problem, loaded));
         const double span = map::defaultSpan(loaded);
-        const double factor = problem->control.unitSystem == SIAbsolute ? 1000.0 : 12.0;
+        const double factor = problem->control.unitSystem == 2 ? 1000.0 : 12.0;
         const double coarse =
             map::largestDistortionOverSpan(map::computeSettlementGrid(*problem, extent, 101, 0),
                                            span, factor)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/Units.h"
 #include "report/ProblemTables.h"
 #include "report/ReportTestSupport.h"
 
@@ -26,7 +27,7 @@ struct LayeredProblem {
     LayeredProblem() {
         testing::setTitle(problem);
         ControlParameters& c = problem.control;
-        c.unitSystem = USGravitational;
+        c.unitSystem = kUSCode;
         c.layerCount = 2;
         c.compressibilityCount = 1;
         c.pointCount = 3;
@@ -97,7 +98,7 @@ TEST(ProblemTablesTest, FirstPageHoldsTable1AndTable2) {
 
 TEST(ProblemTablesTest, Table1CountsLineUpInColumns48And52) {
     LayeredProblem f;
-    f.problem.control.unitSystem = SIAbsolute;
+    f.problem.control.unitSystem = kSICode;
     f.problem.control.layerCount = 25;
     f.problem.control.areaCount = -7;
     f.problem.control.pointCount = 12345;
@@ -129,12 +130,12 @@ struct UnitCase {
 };
 
 const char* unitSystemName(std::int32_t unitSystem) {
-    return unitSystem == USGravitational ? "USGravitational" : "SIAbsolute";
+    return unitSystem == kUSCode ? "USGravitational" : "SIAbsolute";
 }
 
 void PrintTo(const UnitCase& u, std::ostream* os) {
     *os << "unit system " << u.unitSystem << " -> headings in "
-        << (u.unitSystem == USGravitational ? "FT, KSF and LB/FT**3" : "M, KPA and KG/M**3");
+        << (u.unitSystem == kUSCode ? "FT, KSF and LB/FT**3" : "M, KPA and KG/M**3");
 }
 
 class UnitLabelTest : public ::testing::TestWithParam<UnitCase> {};
@@ -167,13 +168,13 @@ TEST_P(UnitLabelTest, HeadingsCarryTheUnitTexts) {
 INSTANTIATE_TEST_SUITE_P(
     TableHeadingsBothUnitSystems, UnitLabelTest,
     ::testing::Values(
-        UnitCase{USGravitational,
+        UnitCase{kUSCode,
                  "      SOIL  DEPTH TO   LAYER   LAYER    UNIT   SOIL OVERBURDEN INIT VERTICAL",
                  "      LAYER  CENTER  THICKNESS THICK.  WEIGHT  COMP  PRESSURE   STRAIN (F0)",
                  "       NO.     FT        FT    FACTOR LB/FT**3  NO.    KSF           %",
                  "          (%)          KSF", "                 FT         FT",
                  "                     FT       FT      FT      FT              KSF       FT"},
-        UnitCase{SIAbsolute,
+        UnitCase{kSICode,
                  "      SOIL  DEPTH TO   LAYER   LAYER    MASS   SOIL OVERBURDEN INIT VERTICAL",
                  "      LAYER  CENTER  THICKNESS THICK.  DENSITY COMP  PRESSURE   STRAIN (F0)",
                  "       NO.     M         M     FACTOR  KG/M**3  NO.    KPA           %",
@@ -188,7 +189,7 @@ struct CompressibilityProblem {
 
     CompressibilityProblem() {
         testing::setTitle(problem);
-        problem.control.unitSystem = USGravitational;
+        problem.control.unitSystem = kUSCode;
         problem.control.compressibilityCount = 9;
         const float slopes[9] = {0.0f, 0.005f, -0.005f, 0.0f, 0.012f, 0.012f, 0.012f, -0.02f, 0.1f};
         for (int c = 0; c < 9; ++c) {
@@ -298,7 +299,7 @@ struct PointProblem {
 
     PointProblem() {
         testing::setTitle(problem);
-        problem.control.unitSystem = USGravitational;
+        problem.control.unitSystem = kUSCode;
         problem.control.pointCount = 2;
         problem.points[0] = {1, 10.0f, -5.25f, 1};
         problem.points[1] = {100, 1234.5f, 0.0f, 3};
@@ -358,7 +359,7 @@ struct AreaProblem {
 
     AreaProblem() {
         testing::setTitle(problem);
-        problem.control.unitSystem = USGravitational;
+        problem.control.unitSystem = kUSCode;
         problem.control.areaCount = 2;
         problem.control.spreadAreaCount = 1;
         LoadedArea& a = problem.areas[0];

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/RecordWriter.h"
 
 namespace settle::testing {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Units.h"
 #include "report/ReportTestSupport.h"
 #include "report/ResultTables.h"
 #include "report/ResultsFile.h"
@@ -30,7 +31,7 @@ struct ResultsFixture {
     LayerProfile profile;
     SettlementResults results;
 
-    ResultsFixture(int points, int layers, std::int32_t unitSystem = USGravitational) {
+    ResultsFixture(int points, int layers, std::int32_t unitSystem = kUSCode) {
         testing::setTitle(problem);
         problem.control.unitSystem = unitSystem;
         problem.control.pointCount = points;
@@ -265,7 +266,7 @@ TEST(ResultTablesTest, EighteenAndNineteenLayerPageLengths) {
 // S.I. units, a point whose computation begins at layer 3, a point number and
 // values too wide for their fields: whole tables.
 TEST(ResultTablesTest, WholeTablesInSIUnitsWithZerosAboveFirstLayerAndOverflow) {
-    ResultsFixture f(2, 3, SIAbsolute);
+    ResultsFixture f(2, 3, kSICode);
     f.problem.points[0] = {5, 0.0f, 10.0f, 1};
     f.problem.points[1] = {100, -3.5f, 0.25f, 3};
     f.profile.layers[0].centreDepth = 0.5f;
@@ -359,7 +360,7 @@ TEST(ResultTablesTest, WholeTablesInSIUnitsWithZerosAboveFirstLayerAndOverflow) 
 }
 
 TEST(ResultTablesTest, SIContinuationTitleHasNoBlankBeforeMark) {
-    ResultsFixture f(8, 1, SIAbsolute);
+    ResultsFixture f(8, 1, kSICode);
     auto pages = pagesOf(f.table7());
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1][11], "      TABLE 7 - COMPUTED SETTLEMENT IN MILLIMETRES(CONT)");

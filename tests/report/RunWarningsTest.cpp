@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "model/Units.h"
 #include "report/RunWarnings.h"
 
 namespace settle {
@@ -16,7 +17,7 @@ struct Computed {
     std::unique_ptr<SettlementResults> results = std::make_unique<SettlementResults>();
 
     Computed(int layers, int points) {
-        problem->control.unitSystem = USGravitational;
+        problem->control.unitSystem = kUSCode;
         problem->control.layerCount = layers;
         problem->control.pointCount = points;
         for (int l = 0; l < layers; ++l) {
@@ -117,7 +118,7 @@ TEST(RunWarningsTest, ProblemTableValuesBeyondTheirFields) {
 
 TEST(RunWarningsTest, SiUnitWeightAndCurvePointBeyondTheirFields) {
     Computed c(1, 0);
-    c.problem->control.unitSystem = SIAbsolute;
+    c.problem->control.unitSystem = kSICode;
     c.problem->layers[0].unitWeight = 1.0e7f;  // F10.2 holds 9999999.99
     c.problem->control.compressibilityCount = 1;
     Compressibility& curve = c.problem->compressibilities[0];

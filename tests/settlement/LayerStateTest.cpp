@@ -70,27 +70,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 120 * 10 * 0.5 / 1000 = 0.6 KSF at the centre.
         ProfileCase{"U.S. one layer",
-                    makeProblem(USGravitational, {{10.0f, 120.0f}}, {kLogSlope}),
+                    makeProblem(kUSCode, {{10.0f, 120.0f}}, {kLogSlope}),
                     {{10.0f, 5.0f, 0.6f}},
                     {0.0f, 5.0f, 10.0f}},
         // Layer 2: all of layer 1 (1.2) plus half of its own 20 ft at 100
         // (100 * 20 * 0.5 / 1000 = 1.0): 2.2 KSF.
         ProfileCase{"U.S. two layers",
-                    makeProblem(USGravitational, {{10.0f, 120.0f}, {30.0f, 100.0f}}, {kLogSlope}),
+                    makeProblem(kUSCode, {{10.0f, 120.0f}, {30.0f, 100.0f}}, {kLogSlope}),
                     {{10.0f, 5.0f, 0.6f}, {20.0f, 20.0f, 2.2f}},
                     {0.0f, 5.0f, 10.0f, 20.0f, 30.0f}},
         // The thickness factor only scales a layer's compression.
-        ProfileCase{"thickness factors 0 and 2",
-                    makeProblem(USGravitational,
-                                {{10.0f, 120.0f, 1, 2.0f}, {30.0f, 100.0f, 1, 0.0f}}, {kLogSlope}),
-                    {{10.0f, 5.0f, 0.6f}, {20.0f, 20.0f, 2.2f}},
-                    {0.0f, 5.0f, 10.0f, 20.0f, 30.0f}},
+        ProfileCase{
+            "thickness factors 0 and 2",
+            makeProblem(kUSCode, {{10.0f, 120.0f, 1, 2.0f}, {30.0f, 100.0f, 1, 0.0f}}, {kLogSlope}),
+            {{10.0f, 5.0f, 0.6f}, {20.0f, 20.0f, 2.2f}},
+            {0.0f, 5.0f, 10.0f, 20.0f, 30.0f}},
         // 18.0 kN/m3 is stored as the density 1835.4959717 (18 * 101.972f
         // rounded). 9.80665f = 9.8066500854 times 1835.4959717 times 2 m
         // times 0.5 / 1000 = 18.0000668676 KPA; stored as the nearest float,
         // 18.0000667572 (18.00007 to seven digits, printed 18.000).
         ProfileCase{"S.I. one layer",
-                    makeProblem(SIAbsolute, {{2.0f, siDensity(18.0f)}}, {kLogSlope}),
+                    makeProblem(kSICode, {{2.0f, siDensity(18.0f)}}, {kLogSlope}),
                     {{2.0f, 1.0f, 18.0000667572f}},
                     {0.0f, 1.0f, 2.0f}},
         // The pressure at the top of layer 2 is carried unrounded:
@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         // float 0.6360499859. Rounding the running pressure first
         // (0.4865000248) would store 0.6360500455 instead.
         ProfileCase{"running pressure unrounded",
-                    makeProblem(USGravitational, {{5.0f, 97.3f}, {8.0f, 99.7f}}, {kLogSlope}),
+                    makeProblem(kUSCode, {{5.0f, 97.3f}, {8.0f, 99.7f}}, {kLogSlope}),
                     {{5.0f, 2.5f, 0.2432500124f}, {3.0f, 6.5f, 0.6360499859f}},
                     {0.0f, 2.5f, 5.0f, 6.5f, 8.0f}},
-        ProfileCase{"no layers", makeProblem(USGravitational, {}, {}), {}, {0.0f}}),
+        ProfileCase{"no layers", makeProblem(kUSCode, {}, {}), {}, {0.0f}}),
     [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(LayerInitialStrainTest, CurveLayersReadTheirOwnPressureAndSlopeLayersHoldZero) {
@@ -112,7 +112,7 @@ TEST(LayerInitialStrainTest, CurveLayersReadTheirOwnPressureAndSlopeLayersHoldZe
     // to the last point); layer 3 19.0 + 1.0 = 20.0 (above it); the slope
     // layers never read a strain.
     const Problem problem =
-        makeProblem(USGravitational,
+        makeProblem(kUSCode,
                     {{10.0f, 100.0f, 1},
                      {20.0f, 1800.0f, 1},
                      {30.0f, 200.0f, 1},
@@ -131,7 +131,7 @@ TEST(LayerInitialStrainTest, HalfALogCycleBetweenThePoints) {
     // 632.456f (632.4559937) * 10 * 0.5 / 1000 = 3.1622799683, stored
     // 3.1622800827; F0 = 0.0099999998 + 0.0199999996 * log10(3.1622800827)
     // = 0.0099999998 + 0.0199999996 * 0.5000003 = 0.0200000062: 2.000 %.
-    const Problem problem = makeProblem(USGravitational, {{10.0f, 632.456f}}, {kTwoPoints});
+    const Problem problem = makeProblem(kUSCode, {{10.0f, 632.456f}}, {kTwoPoints});
     LayerProfile profile = staleProfile();
     computeInitialLayerState(problem, profile);
     EXPECT_NEAR(profile.layers[0].initialStrain, 0.0200000062, 2e-9);
@@ -143,7 +143,7 @@ TEST(LayerInitialStrainTest, NonPositiveCurvePressureWorksWhereNoInterpolationUs
     // 0.5 / 1000 = 0.5) lies above every point of a curve that starts at -1,
     // and takes the last point's strain.
     const Problem problem = makeProblem(
-        USGravitational, {{10.0f, 0.0f, 1}, {20.0f, 100.0f, 2}},
+        kUSCode, {{10.0f, 0.0f, 1}, {20.0f, 100.0f, 2}},
         {curve({{0.01f, 0.0f}, {0.02f, 10.0f}}), curve({{0.0f, -1.0f}, {0.02f, 0.25f}})});
     LayerProfile profile = staleProfile();
     computeInitialLayerState(problem, profile);
@@ -181,26 +181,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Layer 2's P0 = 2 * (200 * 10 * 0.5 / 1000) + 100 * 10 * 0.5 / 1000
         // = 2.5 lies between -1 and 10.
         FailureCase{"negative curve pressure in the interval",
-                    makeProblem(USGravitational, {{10.0f, 200.0f, 1}, {20.0f, 100.0f, 2}},
+                    makeProblem(kUSCode, {{10.0f, 200.0f, 1}, {20.0f, 100.0f, 2}},
                                 {kLogSlope, curve({{0.0f, -1.0f}, {0.02f, 10.0f}})}),
                     "layer 2: overburden pressure 2.5 falls between curve points 1 and 2 of "
                     "compressibility 2, and the pressure -1 of point 1 is not positive for the "
                     "F-log P interpolation"},
         // No weight: P0 = 0 lies between -2 and 1, where log10(0 / -2) has no
         // value.
-        FailureCase{"zero overburden in a segment from a negative pressure",
-                    makeProblem(USGravitational, {{10.0f, 0.0f, 1}},
-                                {curve({{0.01f, -2.0f}, {0.02f, 1.0f}})}),
-                    "layer 1: overburden pressure 0 falls between curve points 1 and 2 of "
-                    "compressibility 1, and the pressure -2 of point 1 is not positive for the "
-                    "F-log P interpolation"},
+        FailureCase{
+            "zero overburden in a segment from a negative pressure",
+            makeProblem(kUSCode, {{10.0f, 0.0f, 1}}, {curve({{0.01f, -2.0f}, {0.02f, 1.0f}})}),
+            "layer 1: overburden pressure 0 falls between curve points 1 and 2 of "
+            "compressibility 1, and the pressure -2 of point 1 is not positive for the "
+            "F-log P interpolation"},
         // Layer 2 spans from -3e38 to 3e38 ft: 6e38 does not fit a float.
         FailureCase{"thickness beyond range",
-                    makeProblem(USGravitational, {{-3.0e38f, 1.0f}, {3.0e38f, 1.0f}}, {kLogSlope}),
+                    makeProblem(kUSCode, {{-3.0e38f, 1.0f}, {3.0e38f, 1.0f}}, {kLogSlope}),
                     "layer 2: thickness 6e+38 is beyond the single-precision range"},
         // 3e38 * 1e10 * 0.5 / 1000 = 1.5e45 KSF.
         FailureCase{"overburden beyond range",
-                    makeProblem(USGravitational, {{1.0e10f, 3.0e38f}}, {kLogSlope}),
+                    makeProblem(kUSCode, {{1.0e10f, 3.0e38f}}, {kLogSlope}),
                     "layer 1: overburden pressure 1.5e+45 is beyond the single-precision "
                     "range"}),
     [](const auto& info) { return testing::caseName(info.param.what); });

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
+#include "model/Units.h"
 #include "settlement/LayerState.h"
 
 namespace settle::testing {

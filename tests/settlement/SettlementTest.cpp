@@ -33,8 +33,8 @@ SettlementResults staleResults() {
 TEST(SettlementAverageTest, SimpsonsRuleOverEachLayerFromTheFirstLayer) {
     // Two layers; samples 0..4 below each point. Point 1 starts at layer 1,
     // point 2 at layer 2, point 3 beyond the profile.
-    const Problem problem = makeProblem(USGravitational, {{10.0f, 100.0f}, {20.0f, 100.0f}},
-                                        {singleSlope(-0.001f)}, {1, 2, 3});
+    const Problem problem =
+        makeProblem(kUSCode, {{10.0f, 100.0f}, {20.0f, 100.0f}}, {singleSlope(-0.001f)}, {1, 2, 3});
     StressIncreases stress{};
     for (int p = 0; p < 3; ++p) stress[p] = {1.0f, 2.0f, 3.0f, 5.0f, 9.0f};
     SettlementResults results = staleResults();
@@ -55,8 +55,7 @@ TEST(SettlementAverageTest, CentreTermIsAddedBeforeTopAndBottom) {
     // Top 2^60 and bottom -2^60 around a centre of 1: 4 + 2^60 is 2^60 in
     // double (the spacing there is 256), so ((4 * 1 + top) + bottom) / 6 is
     // 0. Adding top and bottom first would give 4 / 6.
-    const Problem problem =
-        makeProblem(USGravitational, {{10.0f, 100.0f}}, {singleSlope(-0.001f)}, {1});
+    const Problem problem = makeProblem(kUSCode, {{10.0f, 100.0f}}, {singleSlope(-0.001f)}, {1});
     StressIncreases stress{};
     stress[0] = {std::ldexp(1.0f, 60), 1.0f, -std::ldexp(1.0f, 60)};
     SettlementResults results = staleResults();
@@ -110,61 +109,56 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, SettlementLayerTest,
     ::testing::Values(
         // 10 * 0.0010000000475 * 2 * 12 = 0.2400000114 in (0.240).
-        LayerCase{"F-P slope", USGravitational, kLinear, 1.0f, 1.0f, 0.0f, 2.0f, 0.2400000114},
+        LayerCase{"F-P slope", kUSCode, kLinear, 1.0f, 1.0f, 0.0f, 2.0f, 0.2400000114},
         // 0.0500000007 * 10 * log10(10 / 1) * 12 = 6.0000000894 in (6.000).
-        LayerCase{"F-log P slope", USGravitational, kLog, 1.0f, 1.0f, 0.0f, 9.0f, 6.0000000894},
+        LayerCase{"F-log P slope", kUSCode, kLog, 1.0f, 1.0f, 0.0f, 9.0f, 6.0000000894},
         // P1 = 1 + 2.1623000336 (2.1623f) = 3.1623000336, log10 = 0.5000030831;
         // F1 = 0.0099999998 + 0.0199999996 * 0.5000030831 = 0.0200000612;
         // (0.0200000612 - 0.0099999998) * 10 / 0.9900000002 * 12
         // = 1.2121286590 in (1.212).
-        LayerCase{"curve", USGravitational, kTwoPoints, 1.0f, 1.0f, 0.01f, 2.1623f, 1.2121286590},
+        LayerCase{"curve", kUSCode, kTwoPoints, 1.0f, 1.0f, 0.01f, 2.1623f, 1.2121286590},
         // Above the last point F1 = 0.0299999993:
         // 0.0199999996 * 10 / 0.9900000002 * 12 = 2.4242423695 in.
-        LayerCase{"curve above its last point", USGravitational, kTwoPoints, 1.0f, 1.0f, 0.01f,
-                  19.0f, 2.4242423695},
+        LayerCase{"curve above its last point", kUSCode, kTwoPoints, 1.0f, 1.0f, 0.01f, 19.0f,
+                  2.4242423695},
         // The segment from -1 is never interpolated: P0 = 1 equals point 2
         // (F0 = 0.02f = 0.0199999996) and P1 = 10 equals point 3 (0.04f =
         // 0.0399999991): 0.0199999996 * 10 / 0.9800000004 * 12 = 2.4489795360.
-        LayerCase{"curve with an unused non-positive point", USGravitational,
+        LayerCase{"curve with an unused non-positive point", kUSCode,
                   curve({{0.0f, -1.0f}, {0.02f, 1.0f}, {0.04f, 10.0f}}), 1.0f, 1.0f, 0.02f, 9.0f,
                   2.4489795360},
-        LayerCase{"thickness factor 0", USGravitational, kLinear, 0.0f, 1.0f, 0.0f, 2.0f, 0.0},
+        LayerCase{"thickness factor 0", kUSCode, kLinear, 0.0f, 1.0f, 0.0f, 2.0f, 0.0},
         // 20 * 0.0010000000475 * 2 * 12 = 0.4800000228.
-        LayerCase{"thickness factor 2", USGravitational, kLinear, 2.0f, 1.0f, 0.0f, 2.0f,
-                  0.4800000228},
-        LayerCase{"F-P slope, no increase", USGravitational, kLinear, 1.0f, 1.0f, 0.0f, 0.0f, 0.0},
-        LayerCase{"F-log P slope, no increase", USGravitational, kLog, 1.0f, 1.0f, 0.0f, 0.0f, 0.0},
-        LayerCase{"zero F-log P slope", USGravitational, singleSlope(0.0f), 1.0f, 1.0f, 0.0f, 9.0f,
-                  0.0},
+        LayerCase{"thickness factor 2", kUSCode, kLinear, 2.0f, 1.0f, 0.0f, 2.0f, 0.4800000228},
+        LayerCase{"F-P slope, no increase", kUSCode, kLinear, 1.0f, 1.0f, 0.0f, 0.0f, 0.0},
+        LayerCase{"F-log P slope, no increase", kUSCode, kLog, 1.0f, 1.0f, 0.0f, 0.0f, 0.0},
+        LayerCase{"zero F-log P slope", kUSCode, singleSlope(0.0f), 1.0f, 1.0f, 0.0f, 9.0f, 0.0},
         // Heave under a net unloading.
-        LayerCase{"F-P slope heave", USGravitational, kLinear, 1.0f, 1.0f, 0.0f, -2.0f,
-                  -0.2400000114},
+        LayerCase{"F-P slope heave", kUSCode, kLinear, 1.0f, 1.0f, 0.0f, -2.0f, -0.2400000114},
         // 0.0500000007 * 10 * log10(1 / 10) * 12 = -6.0000000894.
-        LayerCase{"F-log P slope heave", USGravitational, kLog, 1.0f, 10.0f, 0.0f, -9.0f,
-                  -6.0000000894},
+        LayerCase{"F-log P slope heave", kUSCode, kLog, 1.0f, 10.0f, 0.0f, -9.0f, -6.0000000894},
         // P1 = 10 - 6.8377199173 (-6.83772f) = 3.1622800827, log10 = 0.5000003327;
         // F1 = 0.0099999998 + 0.0199999996 * 0.5000003327 = 0.0200000062;
         // (0.0200000062 - 0.0299999993) * 10 / 0.9700000007 * 12 = -1.2371125504.
-        LayerCase{"curve heave", USGravitational, kTwoPoints, 1.0f, 10.0f, 0.03f, -6.83772f,
-                  -1.2371125504},
+        LayerCase{"curve heave", kUSCode, kTwoPoints, 1.0f, 10.0f, 0.03f, -6.83772f, -1.2371125504},
         // P0 = 0.5 and P1 = 0.25 both read the first point's strain.
-        LayerCase{"curve, both pressures below the first point", USGravitational, kTwoPoints, 1.0f,
-                  0.5f, 0.01f, -0.25f, 0.0},
+        LayerCase{"curve, both pressures below the first point", kUSCode, kTwoPoints, 1.0f, 0.5f,
+                  0.01f, -0.25f, 0.0},
         // The same layers in metres and kilopascals, settlements in mm:
         // 10 * 0.0010000000475 * 2 * 1000 = 20.0000009500.
-        LayerCase{"S.I. F-P slope", SIAbsolute, kLinear, 1.0f, 1.0f, 0.0f, 2.0f, 20.0000009500},
+        LayerCase{"S.I. F-P slope", kSICode, kLinear, 1.0f, 1.0f, 0.0f, 2.0f, 20.0000009500},
         // 0.0500000007 * 10 * 1 * 1000 = 500.0000074506.
-        LayerCase{"S.I. F-log P slope", SIAbsolute, kLog, 1.0f, 1.0f, 0.0f, 9.0f, 500.0000074506},
+        LayerCase{"S.I. F-log P slope", kSICode, kLog, 1.0f, 1.0f, 0.0f, 9.0f, 500.0000074506},
         // 0.0100000614 * 10 / 0.9900000002 * 1000 = 101.0107215860.
-        LayerCase{"S.I. curve", SIAbsolute, kTwoPoints, 1.0f, 1.0f, 0.01f, 2.1623f, 101.0107215860},
+        LayerCase{"S.I. curve", kSICode, kTwoPoints, 1.0f, 1.0f, 0.01f, 2.1623f, 101.0107215860},
         // The final pressure reaches the curve unrounded: 0.1f + 9.9f =
         // 0.1000000015 + 9.8999996185 = 9.9999996200, which would round to the
         // float 10.0 and read 0.5 exactly. Unrounded, log10(9.99999962 / 9)
         // = 0.0457574740 against log10(10 / 9) = 0.0457574906, so F1 = 0.5 *
         // (1 - 3.6065e-7) = 0.4999998197 and 0.4999998197 * 10 * 12 =
         // 59.9999783612, stored 59.9999771 rather than 60.
-        LayerCase{"final pressure unrounded", USGravitational, curve({{0.0f, 9.0f}, {0.5f, 10.0f}}),
-                  1.0f, 0.1f, 0.0f, 9.9f, 59.9999783612}),
+        LayerCase{"final pressure unrounded", kUSCode, curve({{0.0f, 9.0f}, {0.5f, 10.0f}}), 1.0f,
+                  0.1f, 0.0f, 9.9f, 59.9999783612}),
     [](const auto& info) { return testing::caseName(info.param.what); });
 
 // ---------------------------------------------------------------------------
@@ -175,9 +169,9 @@ TEST(SettlementSumTest, StartsAtTheFirstLayerAndGivesZerosAboveIt) {
     // 6 * average. Stresses rising 0, 1, ..., 8 with the samples give the
     // averages (4 (2L - 1) + 2L - 2 + 2L) / 6 = 2L - 1: 1, 3, 5, 7, so the
     // layer settlements are 6, 18, 30, 42.
-    const Problem problem = makeProblem(
-        USGravitational, {{1.0f, 100.0f}, {2.0f, 100.0f}, {3.0f, 100.0f}, {4.0f, 100.0f}},
-        {singleSlope(-0.5f)}, {1, 3, 5});
+    const Problem problem =
+        makeProblem(kUSCode, {{1.0f, 100.0f}, {2.0f, 100.0f}, {3.0f, 100.0f}, {4.0f, 100.0f}},
+                    {singleSlope(-0.5f)}, {1, 3, 5});
     LayerProfile profile;
     for (int l = 0; l < 4; ++l)
         profile.layers[l] = {1.0f, 0.5f + static_cast<float>(l), 1.0f, 0.0f};
@@ -214,9 +208,8 @@ TEST(SettlementSumTest, TotalIsRoundedAfterEveryAddition) {
     // 12; layers 2 and 3 settle 12 * 2^-25 = 3.58e-7 each, less than half the
     // float spacing at 12 (9.54e-7), so each addition leaves 12. Summed in
     // double first, 12 + 7.15e-7 would round up to 12.00000095.
-    const Problem problem =
-        makeProblem(USGravitational, {{1.0f, 100.0f}, {2.0f, 100.0f}, {3.0f, 100.0f}},
-                    {singleSlope(-1.0f)}, {1});
+    const Problem problem = makeProblem(kUSCode, {{1.0f, 100.0f}, {2.0f, 100.0f}, {3.0f, 100.0f}},
+                                        {singleSlope(-1.0f)}, {1});
     LayerProfile profile;
     for (int l = 0; l < 3; ++l) profile.layers[l] = {1.0f, 0.5f, 1.0f, 0.0f};
     SettlementResults results = staleResults();
@@ -252,7 +245,7 @@ class SettlementUndefinedTest : public ::testing::TestWithParam<UndefinedCase> {
 TEST_P(SettlementUndefinedTest, StopsWithOneDiagnosticNamingPointAndLayer) {
     const UndefinedCase& c = GetParam();
     const Problem problem =
-        makeProblem(USGravitational, {{1.0f, 100.0f, 1}, {2.0f, 100.0f, 1}, {3.0f, 100.0f, 2}},
+        makeProblem(kUSCode, {{1.0f, 100.0f, 1}, {2.0f, 100.0f, 1}, {3.0f, 100.0f, 2}},
                     {singleSlope(-0.5f), c.relation}, {4, 1});
     LayerProfile profile;
     profile.layers[0] = {1.0f, 0.5f, 1.0f, 0.0f};
@@ -315,7 +308,7 @@ TEST(SettlementRangeTest, TotalBeyondRangeStopsAtTheLayerThatOverflowsIt) {
     // Two 1 ft layers of F-P slope 50 % per ksf under 5e37 ksf: each settles
     // 1 * 0.5 * 5e37 * 12 = 3e38 in, which fits; their sum 6e38 does not.
     const Problem problem =
-        makeProblem(USGravitational, {{1.0f, 100.0f}, {2.0f, 100.0f}}, {singleSlope(-0.5f)}, {1});
+        makeProblem(kUSCode, {{1.0f, 100.0f}, {2.0f, 100.0f}}, {singleSlope(-0.5f)}, {1});
     LayerProfile profile;
     for (int l = 0; l < 2; ++l) profile.layers[l] = {1.0f, 0.5f, 1.0f, 0.0f};
     SettlementResults results = staleResults();

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <span>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/Failure.h"
 #include "stress/StressIncrease.h"
 

@@ -37,32 +37,9 @@ struct FixedText {
     }
 };
 
-// The unit system code as the deck gives it; any code other than 2 computes
-// in U.S. units.
-enum UnitSystem : std::int32_t { USGravitational = 1, SIAbsolute = 2 };
-
-struct UnitFactors {
-    float gravityFactor;
-    float settlementFactor;
-    float densityInputFactor;
-};
-
-struct UnitLabels {
-    std::string_view pressureUnit;          // width 3
-    std::string_view lengthUnit;            // width 2
-    std::string_view weightHeadingTop;      // width 4
-    std::string_view weightHeadingMiddle;   // width 7
-    std::string_view weightUnit;            // width 8
-    std::string_view settlementTotalLabel;  // width 10
-    std::string_view settlementUnit;        // width 11
-};
-
-UnitFactors unitFactors(std::int32_t unitSystem);
-UnitLabels unitLabels(std::int32_t unitSystem);
-
 struct ControlParameters {
     std::array<FixedText<kTitleLength>, 2> titleLines;
-    std::int32_t unitSystem = 0;
+    std::int32_t unitSystem = 0;  // the code as read: see Units.h
     std::int32_t layerCount = 0;
     std::int32_t compressibilityCount = 0;
     std::int32_t pointCount = 0;
@@ -152,15 +129,5 @@ struct Problem {
         return compressibilities[layers[layer].compressibilityNumber - 1];
     }
 };
-
-// " (line N)" for a record read from deck line N, or nothing for a record
-// that was not read from a deck: the tail of a diagnostic's name of a layer,
-// compressibility, point or area.
-std::string deckLineText(std::int32_t deckLine);
-
-// "area 3 (T1  )", or "area 3" for an area without an ID (a spread area),
-// followed by its deck line as deckLineText gives it: an area (0-based) as
-// the computation diagnostics name it.
-std::string diagnosticAreaName(const Problem& problem, int area);
 
 }  // namespace settle
