@@ -15,7 +15,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "input/Problem.h"
+#include "model/Problem.h"
 #include "record/Failure.h"
 #include "record/RecordWriter.h"
 #include "run/Run.h"
