@@ -9,6 +9,7 @@
 #include "input/AreaChecks.h"
 #include "input/DeckReader.h"
 #include "model/Units.h"
+#include "model/ValueText.h"
 #include "record/Failure.h"
 #include "record/RecordReader.h"
 #include "record/StoredNumber.h"

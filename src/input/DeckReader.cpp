@@ -5,6 +5,7 @@
 
 #include "input/AreaChecks.h"
 #include "model/Units.h"
+#include "model/ValueText.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
 
@@ -230,12 +231,6 @@ void checkAreaSize(const RecordReader& deck, const Problem& problem, int area,
 }
 
 }  // namespace
-
-std::string deckValueText(float value) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 void checkDeckValues(const RecordReader& deck, const Problem& problem) {
     checkLayerValues(deck, problem);

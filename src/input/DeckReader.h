@@ -28,10 +28,6 @@ void readSpreadAreas(RecordReader& deck, Problem& problem);
 // deck whose areas fail them still gets their listing.
 void checkDeckValues(const RecordReader& deck, const Problem& problem);
 
-// A real as short as it can be written and read back as the same
-// single-precision number: how diagnostics and warnings quote a value.
-std::string deckValueText(float value);
-
 // Counts that are negative would reach the computation; a deck whose loaded
 // areas passed their checks must have none.
 void checkCountsForComputation(const RecordReader& deck, const Problem& problem);

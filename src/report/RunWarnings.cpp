@@ -10,6 +10,7 @@
 
 #include "input/DeckReader.h"
 #include "model/DiagnosticNames.h"
+#include "model/ValueText.h"
 #include "record/Layout.h"
 #include "report/ProblemTables.h"
 #include "report/ResultTables.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/DiagnosticNames.h"
+#include "model/ValueText.h"
 #include "record/Failure.h"
 
 namespace settle {
@@ -54,12 +55,6 @@ std::string undefinedCurveCause(const Compressibility& c, int compressibilityNum
            std::to_string(compressibilityNumber) + ", and the pressure " +
            diagnosticNumber(c.pressure[low]) + " of point " + std::to_string(low + 1) +
            deckLineText(c.pointDeckLine[low]) + " is not positive for the F-log P interpolation";
-}
-
-std::string diagnosticNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 }  // namespace settle

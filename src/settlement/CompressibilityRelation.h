@@ -46,7 +46,4 @@ double strainAtPressure(const Compressibility& c, double p);
 std::string undefinedCurveCause(const Compressibility& c, int compressibilityNumber,
                                 const CurveReading& reading, const char* pressureName, double p);
 
-// A real for a diagnostic: six significant digits, as "%g" writes them.
-std::string diagnosticNumber(double value);
-
 }  // namespace settle

@@ -5,6 +5,7 @@
 
 #include "model/DiagnosticNames.h"
 #include "model/Units.h"
+#include "model/ValueText.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
 #include "settlement/CompressibilityRelation.h"
