@@ -1,51 +1,21 @@
 #include "bindings/ProblemConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sstream>
 #include <string_view>
 
-#include "input/AreaChecks.h"
-#include "input/DeckReader.h"
-#include "model/Units.h"
-#include "model/ValueText.h"
+#include "model/DeckValues.h"
+#include "model/DiagnosticNames.h"
+#include "model/Rules.h"
 #include "record/Failure.h"
-#include "record/RecordReader.h"
 #include "record/StoredNumber.h"
 #include "run/Run.h"
 
 namespace settle::bindings {
 
 namespace {
-
-std::string numbered(std::string_view what, std::size_t n) {
-    return std::string(what) + " " + std::to_string(n);
-}
-
-// The deck gives strains and slopes in percent and, in S.I. units, unit
-// weights in KN/M**3; the reader stores them scaled, rounded once. The Python
-// problem holds the deck's values, so that a written deck says exactly what
-// the problem holds.
-constexpr float kPercent = 0.01f;
-
-float stored(float deckValue, float factor) {
-    return toStored(static_cast<double>(deckValue) * static_cast<double>(factor));
-}
-
-// The deck value that the reader stores as `value`: the one nearest
-// value / factor, searched a few units in the last place either side.
-float deckValue(float value, float factor) {
-    const float guess = toStored(static_cast<double>(value) / static_cast<double>(factor));
-    float up = guess, down = guess;
-    for (int i = 0; i < 16; ++i) {
-        if (std::isfinite(up) && stored(up, factor) == value) return up;
-        if (std::isfinite(down) && stored(down, factor) == value) return down;
-        up = std::nextafter(up, std::numeric_limits<float>::infinity());
-        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
-    }
-    return guess;
-}
 
 template <int N>
 py::str textToPython(const FixedText<N>& text) {
@@ -159,18 +129,11 @@ class Source {
         out.assign(s);
     }
 
-    py::list list(py::handle object, const char* field, const std::string& record,
-                  std::size_t limit, const char* what) const {
+    py::list list(py::handle object, const char* field, const std::string& record) const {
         py::object value = this->field(object, field, record);
         if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
             reject(record, record + " " + field + " is not a list");
-        py::list items(value);
-        if (items.size() > limit)
-            reject(record,
-                   std::to_string(items.size()) + " " + what + " exceed the limit of " +
-                       std::to_string(limit),
-                   FailureKind::DeckLimit);
-        return items;
+        return py::list(value);
     }
 
     const std::string& name() const { return name_; }
@@ -186,17 +149,14 @@ class Source {
     }
 };
 
-// The deck's checks of values read earlier, located at the line the record
-// was read from (0 for a record built in Python: the diagnostic then names
-// the record alone, as the library does).
-[[noreturn]] void rejectAt(const std::string& name, int line, const std::string& record,
-                           const std::string& message) {
-    throw Failure(FailureKind::DeckLimit, message, kDeckUnit, name,
-                  RecordReader::where(line, record));
+// The deck's rules, located at the line the record was read from (0 for a
+// record built in Python: the diagnostic then names the record alone, as the
+// library does).
+void refuse(const Source& in, const RuleCheck& check) {
+    refuseIfBroken(check, kDeckUnit, in.name());
 }
 
-// The lists of the problem, refused in the order the deck reader checks its
-// counts.
+// The lists of the problem; their lengths are the deck's counts.
 struct Lists {
     py::list layers;
     py::list compressibilities;
@@ -205,25 +165,37 @@ struct Lists {
     py::list spread;
 };
 
-Lists readLists(const Source& in, py::handle source) {
+std::int32_t countOf(const py::list& items) {
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(items.size(), std::numeric_limits<std::int32_t>::max()));
+}
+
+Lists readLists(const Source& in, py::handle source, ControlParameters& c) {
+    // Each count is checked as its list is taken, in the reader's order.
     Lists l;
-    l.layers = in.list(source, "layers", "counts", kMaxLayers, "soil layers");
-    l.compressibilities = in.list(source, "compressibilities", "counts", kMaxCompressibilities,
-                                  "soil compressibilities");
-    l.points = in.list(source, "points", "counts", kMaxPoints, "settlement points");
-    l.areas = in.list(source, "areas", "counts", kMaxAreas, "loaded areas");
-    // The spread areas are limited only with the loaded areas, in all.
-    l.spread = in.list(source, "spread_areas", "spread-area count",
-                       std::numeric_limits<std::size_t>::max(), "spread areas");
+    c.layerCount = c.compressibilityCount = c.pointCount = c.areaCount = 0;
+    l.layers = in.list(source, "layers", "counts");
+    c.layerCount = countOf(l.layers);
+    refuse(in, checkCounts(c, 0));
+    l.compressibilities = in.list(source, "compressibilities", "counts");
+    c.compressibilityCount = countOf(l.compressibilities);
+    refuse(in, checkCounts(c, 0));
+    l.points = in.list(source, "points", "counts");
+    c.pointCount = countOf(l.points);
+    refuse(in, checkCounts(c, 0));
+    l.areas = in.list(source, "areas", "counts");
+    c.areaCount = countOf(l.areas);
+    refuse(in, checkCounts(c, 0));
+    l.spread = in.list(source, "spread_areas", "spread-area count");
     return l;
 }
 
 void readLayers(const Source& in, const py::list& layers, Problem& problem) {
     const ControlParameters& c = problem.control;
     problem.boundaryDepths[0] = 0.0f;
-    const float densityFactor = unitsOfCode(c.unitSystem).densityInputFactor;
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const std::string what = numbered("soil layer", i + 1);
+        const int index = static_cast<int>(i);
+        const std::string what = recordName("soil layer", index + 1);
         SoilLayer& layer = problem.layers[i];
         py::handle l = layers[i];
         layer.number = in.integer(l, "number", what);
@@ -232,64 +204,52 @@ void readLayers(const Source& in, const py::list& layers, Problem& problem) {
         layer.compressibilityNumber = in.integer(l, "compressibility", what);
         layer.thicknessFactor = in.real(l, "thickness_factor", what);
         layer.deckLine = in.deckLine(l, what);
-        if (layer.compressibilityNumber < 1 || layer.compressibilityNumber > c.compressibilityCount)
-            rejectAt(in.name(), layer.deckLine, what,
-                     what + " refers to compressibility " +
-                         std::to_string(layer.compressibilityNumber) + ", outside 1 to " +
-                         std::to_string(c.compressibilityCount));
+        refuse(in, checkLayerCompressibility(problem, index));
         problem.boundaryDepths[i + 1] = layer.bottomDepth;
         // Scaled as the reader scales it: a mass density beyond single
         // precision is the computation's to refuse, at the layer.
-        layer.unitWeight = stored(layer.unitWeightAsRead, densityFactor);
+        layer.unitWeight = unitWeightAsHeld(layer.unitWeightAsRead, c.unitSystem);
     }
 }
 
 void readCompressibilities(const Source& in, const py::list& comps, Problem& problem) {
     for (std::size_t j = 0; j < comps.size(); ++j) {
-        const std::string what = numbered("compressibility", j + 1);
+        const int index = static_cast<int>(j);
+        const std::string what = recordName("compressibility", index + 1);
         Compressibility& comp = problem.compressibilities[j];
         py::handle c = comps[j];
         comp.number = in.integer(c, "number", what);
         comp.deckLine = in.deckLine(c, what);
         in.text(in.field(c, "source", what), comp.sourceText, what + " source");
-        py::list strains =
-            in.list(c, "strains", what, std::numeric_limits<std::size_t>::max(), "curve points");
-        py::list pressures =
-            in.list(c, "pressures", what, std::numeric_limits<std::size_t>::max(), "curve points");
+        py::list strains = in.list(c, "strains", what);
+        py::list pressures = in.list(c, "pressures", what);
         if (strains.size() != pressures.size())
             in.reject(what, what + " has " + std::to_string(strains.size()) + " strains and " +
                                 std::to_string(pressures.size()) + " pressures");
-        // The reader counts the points once it has read the source text, the
-        // line after the head.
-        if (strains.size() > static_cast<std::size_t>(kMaxCurvePoints))
-            rejectAt(in.name(), comp.deckLine > 0 ? comp.deckLine + 1 : 0, what + " head",
-                     what + " has " + std::to_string(strains.size()) +
-                         " curve points, more than the limit of " +
-                         std::to_string(kMaxCurvePoints));
+        comp.pointCount = strains.size() >= 2 ? countOf(strains) : 0;
+        refuse(in, checkCurvePointCount(problem, index));
         if (strains.size() >= 2) {
-            comp.pointCount = static_cast<std::int32_t>(strains.size());
             in.pointDeckLines(c, what, strains.size(), comp.pointDeckLine);
             for (std::size_t k = 0; k < strains.size(); ++k) {
                 const std::string point = what + " curve point " + std::to_string(k + 1);
                 comp.strain[k] =
-                    stored(in.realValue(strains[k], point + " strain", point), kPercent);
+                    percentToFraction(in.realValue(strains[k], point + " strain", point));
                 comp.pressure[k] = in.realValue(pressures[k], point + " pressure", point);
             }
         } else {
             if (!strains.empty())
                 in.reject(what, what + " has one curve point; a curve needs two or more");
             in.pointDeckLines(c, what, 0, comp.pointDeckLine);
-            comp.pointCount = 0;
             if (in.field(c, "slope", what).is_none())
                 in.reject(what, what + " has neither a curve nor a slope");
-            comp.slope = stored(in.real(c, "slope", what), kPercent);
+            comp.slope = percentToFraction(in.real(c, "slope", what));
         }
     }
 }
 
 void readPoints(const Source& in, const py::list& points, Problem& problem) {
     for (std::size_t p = 0; p < points.size(); ++p) {
-        const std::string what = numbered("settlement point", p + 1);
+        const std::string what = recordName("settlement point", static_cast<int>(p) + 1);
         SettlementPoint& point = problem.points[p];
         py::handle s = points[p];
         point.number = in.integer(s, "number", what);
@@ -297,16 +257,13 @@ void readPoints(const Source& in, const py::list& points, Problem& problem) {
         point.y = in.real(s, "y", what);
         point.firstLayer = in.integer(s, "first_layer", what);
         point.deckLine = in.deckLine(s, what);
-        if (point.firstLayer < 1)
-            rejectAt(in.name(), point.deckLine, what,
-                     what + " begins at layer " + std::to_string(point.firstLayer) +
-                         ", below the first layer 1");
+        refuse(in, checkPointFirstLayer(problem, static_cast<int>(p)));
     }
 }
 
 void readLoadedAreas(const Source& in, const py::list& areas, Problem& problem) {
     for (std::size_t n = 0; n < areas.size(); ++n) {
-        const std::string what = numbered("loaded area", n + 1);
+        const std::string what = recordName("loaded area", static_cast<int>(n) + 1);
         LoadedArea& a = problem.areas[n];
         py::handle s = areas[n];
         in.text(in.field(s, "id", what), a.id, what + " ID");
@@ -323,24 +280,17 @@ void readLoadedAreas(const Source& in, const py::list& areas, Problem& problem) 
     }
 }
 
-// The spread areas, with the checks the reader makes of them: the number of
-// areas in all, the spread method when there are spread areas, and the sides
-// of each.
+// The spread areas, under the rules of their records: the number of areas in
+// all, the spread method when there are spread areas, and the sides of each.
 void readSpreadAreas(const Source& in, py::handle source, const py::list& spread,
                      Problem& problem) {
     ControlParameters& c = problem.control;
-    c.spreadAreaCount = static_cast<std::int32_t>(spread.size());
+    c.spreadAreaCount = countOf(spread);
     c.spreadMethod = in.integer(source, "spread_method", "spread method");
-    if (c.areaCount + c.spreadAreaCount > kMaxAreas)
-        rejectAt(in.name(), 0, "spread-area count",
-                 std::to_string(c.areaCount) + " loaded areas and " +
-                     std::to_string(c.spreadAreaCount) + " spread areas exceed the limit of " +
-                     std::to_string(kMaxAreas) + " areas in all");
-    if (c.spreadAreaCount > 0 && (c.spreadMethod < 1 || c.spreadMethod > 3))
-        rejectAt(in.name(), 0, "spread method",
-                 "spread method " + std::to_string(c.spreadMethod) + " is outside 1 to 3");
+    refuse(in, checkSpreadAreaCount(c, 0));
+    refuse(in, checkSpreadMethod(c, 0));
     for (std::size_t t = 0; t < spread.size(); ++t) {
-        const std::string what = numbered("spread area", t + 1);
+        const std::string what = recordName("spread area", static_cast<int>(t) + 1);
         LoadedArea& a = problem.areas[c.areaCount + t];
         py::handle s = spread[t];
         a.shape = Spread;
@@ -354,12 +304,7 @@ void readSpreadAreas(const Source& in, py::handle source, const py::list& spread
         a.lowerDepth = in.real(s, "lower_depth", what);
         a.loading = in.real(s, "load", what);
         a.deckLine = in.deckLine(s, what);
-        if (a.xLength < 0.0f)
-            rejectAt(in.name(), a.deckLine, what,
-                     what + " has a negative side XLEN " + deckValueText(a.xLength));
-        if (a.yLength < 0.0f)
-            rejectAt(in.name(), a.deckLine, what,
-                     what + " has a negative side YLEN " + deckValueText(a.yLength));
+        refuse(in, checkAreaSize(problem, c.areaCount + static_cast<int>(t)));
     }
 }
 
@@ -373,7 +318,6 @@ py::dict problemToPython(const Problem& problem) {
     out["spread_method"] = c.spreadMethod;
 
     py::list layers;
-    const float densityFactor = unitsOfCode(c.unitSystem).densityInputFactor;
     for (int i = 0; i < c.layerCount; ++i) {
         const SoilLayer& l = problem.layers[i];
         py::dict d;
@@ -381,9 +325,9 @@ py::dict problemToPython(const Problem& problem) {
         d["bottom_depth"] = static_cast<double>(l.bottomDepth);
         // The unit weight as the deck wrote it, when it is the one the layer
         // holds scaled.
-        const float weight = stored(l.unitWeightAsRead, densityFactor) == l.unitWeight
+        const float weight = unitWeightAsHeld(l.unitWeightAsRead, c.unitSystem) == l.unitWeight
                                  ? l.unitWeightAsRead
-                                 : deckValue(l.unitWeight, densityFactor);
+                                 : unitWeightForDeck(l.unitWeight, c.unitSystem);
         d["unit_weight"] = static_cast<double>(weight);
         d["compressibility"] = l.compressibilityNumber;
         d["thickness_factor"] = static_cast<double>(l.thicknessFactor);
@@ -401,13 +345,13 @@ py::dict problemToPython(const Problem& problem) {
         py::list strains, pressures, pointLines;
         if (comp.pointCount >= 2) {
             for (int k = 0; k < comp.pointCount; ++k) {
-                strains.append(static_cast<double>(deckValue(comp.strain[k], kPercent)));
+                strains.append(static_cast<double>(fractionToPercent(comp.strain[k])));
                 pressures.append(static_cast<double>(comp.pressure[k]));
                 pointLines.append(comp.pointDeckLine[k]);
             }
             d["slope"] = py::none();
         } else {
-            d["slope"] = static_cast<double>(deckValue(comp.slope, kPercent));
+            d["slope"] = static_cast<double>(fractionToPercent(comp.slope));
         }
         d["strains"] = strains;
         d["pressures"] = pressures;
@@ -466,7 +410,7 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
         in.reject("title", "the title is not two lines");
     py::sequence lines(title);
     for (int line = 0; line < 2; ++line)
-        in.text(lines[line], c.titleLines[line], numbered("title line", line + 1));
+        in.text(lines[line], c.titleLines[line], recordName("title line", line + 1));
     // The reader skips a byte-order mark at the start of the deck.
     if (c.titleLines[0].view().starts_with("\xEF\xBB\xBF"))
         in.reject(
@@ -474,11 +418,7 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
             "title line 1 begins with the bytes of a byte-order mark, which the reader skips");
     c.unitSystem = in.integer(source, "unit_system", "unit system");
 
-    const Lists lists = readLists(in, source);
-    c.layerCount = static_cast<std::int32_t>(lists.layers.size());
-    c.compressibilityCount = static_cast<std::int32_t>(lists.compressibilities.size());
-    c.pointCount = static_cast<std::int32_t>(lists.points.size());
-    c.areaCount = static_cast<std::int32_t>(lists.areas.size());
+    const Lists lists = readLists(in, source, c);
     readLayers(in, lists.layers, problem);
     readCompressibilities(in, lists.compressibilities, problem);
     readPoints(in, lists.points, problem);
@@ -486,9 +426,8 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
     // As in the deck: loaded areas that fail their checks are listed, and
     // nothing after them is checked or read.
     if (hasAreaErrors(problem)) return;
-    std::istringstream none;
-    const RecordReader deck(none, kDeckUnit, name);
-    checkDeckValues(deck, problem);
+    refuse(in, checkCountsForComputation(c));
+    refuse(in, checkDeckValues(problem));
     readSpreadAreas(in, source, lists.spread, problem);
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "bindings/ProblemConversion.h"
-#include "input/AreaChecks.h"
+#include "model/Rules.h"
 #include "record/DiscardingStream.h"
 #include "report/RunWarnings.h"
 #include "settle/settle.h"

@@ -2,6 +2,10 @@
 
 namespace settle {
 
+std::string recordName(std::string_view what, int n) {
+    return std::string(what) + " " + std::to_string(n);
+}
+
 std::string deckLineText(std::int32_t deckLine) {
     if (deckLine <= 0) return {};
     return " (line " + std::to_string(deckLine) + ")";

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/Problem.h"
 
 namespace settle {
+
+// "soil layer 3": a record of a numbered kind, as diagnostics name it.
+std::string recordName(std::string_view what, int n);
 
 // " (line N)" for a record read from deck line N, or nothing for a record
 // that was not read from a deck: the tail of a diagnostic's name of a layer,

@@ -1,6 +1,5 @@
 #include "run/Run.h"
 
-#include "input/AreaChecks.h"
 #include "input/DeckReader.h"
 #include "report/AreaErrorListing.h"
 #include "report/PageFrame.h"
@@ -35,10 +34,7 @@ std::string unitTitle(int unit) {
 bool readProblem(Run& run, RecordReader& deck, RecordWriter& echo) {
     Problem& problem = run.problem;
     readDeck(deck, echo, problem);
-    if (hasAreaErrors(problem)) return false;
-    checkCountsForComputation(deck, problem);
-    readSpreadAreas(deck, problem);
-    return true;
+    return readRestOfDeck(deck, problem);
 }
 
 void computeResults(Run& run, RecordWriter& log) {

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "input/AreaChecks.h"
+#include "model/Rules.h"
 #include "record/FileIdentity.h"
 #include "report/AreaErrorListing.h"
 

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "TestNames.h"
-#include "input/AreaChecks.h"
 #include "input/DeckReader.h"
 #include "model/DiagnosticNames.h"
+#include "model/Rules.h"
 #include "record/Failure.h"
 
 namespace settle {
@@ -29,7 +29,7 @@ Reading read(const std::string& text, bool withSpread = false) {
     RecordReader reader(in, 5, "deck.dat");
     RecordWriter writer(console, 0, "console");
     readDeck(reader, writer, *r.problem);
-    if (withSpread) readSpreadAreas(reader, *r.problem);
+    if (withSpread) readRestOfDeck(reader, *r.problem);
     r.console = console.str();
     return r;
 }
