@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "model/DiagnosticNames.h"
 #include "model/ValueText.h"
-#include "record/Failure.h"
 
 namespace settle {
 
@@ -37,14 +35,6 @@ CurveReading readCurve(const Compressibility& c, double p) {
         if (p == pi) return {c.strain[i], -1};
     }
     return {c.strain[n - 1], -1};
-}
-
-double strainAtPressure(const Compressibility& c, double p) {
-    const CurveReading reading = readCurve(c, p);
-    if (!reading.defined())
-        throw Failure(FailureKind::Computation,
-                      undefinedCurveCause(c, c.number, reading, "pressure", p));
-    return reading.strain;
 }
 
 std::string undefinedCurveCause(const Compressibility& c, int compressibilityNumber,

@@ -34,11 +34,6 @@ struct CurveReading {
 // strain is clamped to the first and last point's strain.
 CurveReading readCurve(const Compressibility& c, double p);
 
-// The strain (a fraction, unrounded) of a curve-form compressibility at
-// pressure p, as readCurve reads it. Throws Failure (Computation) when the
-// interval's opening point has a pressure that is not positive.
-double strainAtPressure(const Compressibility& c, double p);
-
 // The cause of an undefined curve reading, for a diagnostic: which pressure
 // (`pressureName`, e.g. "final pressure") fell between which points of the
 // compressibility at position `compressibilityNumber` (1-based), and the

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "record/Failure.h"
 #include "record/StoredNumber.h"
 
 namespace settle {
@@ -44,16 +43,6 @@ std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upper
     const double value = 1.0 / divisor;
     if (value > std::numeric_limits<float>::max()) return std::nullopt;
     return toStored(value);
-}
-
-float spreadLoadInfluence(std::int32_t method, float upperDepth, float lowerDepth, float sizeY,
-                          float sizeX, float d, float cx, float cy, float px, float py) {
-    const std::optional<float> value =
-        checkedSpreadLoadInfluence(method, upperDepth, lowerDepth, sizeY, sizeX, d, cx, cy, px, py);
-    if (!value)
-        throw Failure(FailureKind::Computation,
-                      "a spread area whose spread rectangle has no positive area");
-    return *value;
 }
 
 }  // namespace settle

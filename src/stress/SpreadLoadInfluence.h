@@ -23,9 +23,4 @@ std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upper
                                                 float lowerDepth, float sizeY, float sizeX, float d,
                                                 float cx, float cy, float px, float py);
 
-// As checkedSpreadLoadInfluence; a value that does not exist is a computation
-// failure.
-float spreadLoadInfluence(std::int32_t method, float upperDepth, float lowerDepth, float sizeY,
-                          float sizeX, float d, float cx, float cy, float px, float py);
-
 }  // namespace settle

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "TestNames.h"
-#include "record/Failure.h"
 #include "settlement/CompressibilityRelation.h"
 #include "settlement/SettlementFixtures.h"
 
@@ -43,11 +42,12 @@ class CompressibilityStrainTest : public ::testing::TestWithParam<StrainCase> {}
 
 TEST_P(CompressibilityStrainTest, ReadsTheCurve) {
     const StrainCase& c = GetParam();
-    const double strain = strainAtPressure(c.relation, c.pressure);
+    const CurveReading reading = readCurve(c.relation, c.pressure);
+    ASSERT_TRUE(reading.defined()) << c.what;
     if (c.tolerance == 0.0)
-        EXPECT_EQ(strain, c.expected) << c.what;
+        EXPECT_EQ(reading.strain, c.expected) << c.what;
     else
-        EXPECT_NEAR(strain, c.expected, c.tolerance) << c.what;
+        EXPECT_NEAR(reading.strain, c.expected, c.tolerance) << c.what;
 }
 
 const Compressibility kTwoPoints = curve({{0.01f, 1.0f}, {0.03f, 10.0f}});
@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CompressibilityPrecisionTest, ResultIsNotRoundedToSinglePrecision) {
     // 0.01f + (0.03f - 0.01f) * log10(2): the exact double differs from every
     // float; a rounded result would be a float.
-    const double strain = strainAtPressure(kTwoPoints, 2.0);
+    const CurveReading reading = readCurve(kTwoPoints, 2.0);
+    ASSERT_TRUE(reading.defined());
+    const double strain = reading.strain;
     EXPECT_NEAR(strain, 0.01 + 0.02 * 0.30102999566, 1e-9);
     EXPECT_NE(strain, static_cast<double>(static_cast<float>(strain)));
 }
@@ -106,7 +108,8 @@ struct UndefinedCase {
     const char* what;
     Compressibility relation;
     double pressure;
-    const char* openingPoint;  // the point named in the cause
+    int openingPoint;   // 0-based, the point whose pressure is not positive
+    const char* cause;  // as the layer state and the settlement name it
 };
 
 void PrintTo(const UndefinedCase& c, std::ostream* os) {
@@ -115,34 +118,53 @@ void PrintTo(const UndefinedCase& c, std::ostream* os) {
 
 class CompressibilityUndefinedTest : public ::testing::TestWithParam<UndefinedCase> {};
 
-TEST_P(CompressibilityUndefinedTest, NonPositivePressureInTheIntervalFails) {
+// The reading names the opening point, and the cause built from it names the
+// pressure, the interval and that point; the layer state and the settlement
+// stop the run with it (LayerStateTest, SettlementTest).
+TEST_P(CompressibilityUndefinedTest, NonPositivePressureInTheIntervalIsUndefined) {
     const UndefinedCase& c = GetParam();
     const CurveReading reading = readCurve(c.relation, c.pressure);
     EXPECT_FALSE(reading.defined()) << c.what;
-    try {
-        strainAtPressure(c.relation, c.pressure);
-        ADD_FAILURE() << c.what << ": no failure";
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.kind(), FailureKind::Computation) << c.what;
-        const std::string text = f.diagnostic();
-        EXPECT_NE(text.find(std::string("of point ") + c.openingPoint + " is not positive"),
-                  std::string::npos)
-            << text;
-    }
+    EXPECT_EQ(reading.openingPoint, c.openingPoint) << c.what;
+    EXPECT_EQ(undefinedCurveCause(c.relation, 3, reading, "final pressure", c.pressure), c.cause)
+        << c.what;
+}
+
+const Compressibility kNegativeSegment = curve({{0.01f, -5.0f}, {0.02f, -1.0f}, {0.03f, 10.0f}});
+
+// Read from a deck, the opening point is named with its line.
+Compressibility withDeckLines(Compressibility c, int firstLine) {
+    for (int i = 0; i < c.pointCount; ++i) c.pointDeckLine[i] = firstLine + i;
+    return c;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, CompressibilityUndefinedTest,
     ::testing::Values(
-        UndefinedCase{"negative opening point", kNegativeFirst, 5.0, "1"},
-        UndefinedCase{"zero opening point", curve({{0.0f, 0.0f}, {0.02f, 10.0f}}), 5.0, "1"},
+        UndefinedCase{"negative opening point", kNegativeFirst, 5.0, 0,
+                      "final pressure 5 falls between curve points 1 and 2 of compressibility 3, "
+                      "and the pressure -1 of point 1 is not positive for the F-log P "
+                      "interpolation"},
+        UndefinedCase{"zero opening point", curve({{0.0f, 0.0f}, {0.02f, 10.0f}}), 5.0, 0,
+                      "final pressure 5 falls between curve points 1 and 2 of compressibility 3, "
+                      "and the pressure 0 of point 1 is not positive for the F-log P "
+                      "interpolation"},
         // Both ends negative: the ratios are positive and the logarithms
         // finite, but a strain read in log P across negative pressures means
         // nothing.
-        UndefinedCase{"negative segment", curve({{0.01f, -5.0f}, {0.02f, -1.0f}, {0.03f, 10.0f}}),
-                      -3.0, "1"},
-        UndefinedCase{"segment from a negative to a positive point",
-                      curve({{0.01f, -5.0f}, {0.02f, -1.0f}, {0.03f, 10.0f}}), 0.5, "2"}),
+        UndefinedCase{"negative segment", kNegativeSegment, -3.0, 0,
+                      "final pressure -3 falls between curve points 1 and 2 of compressibility "
+                      "3, and the pressure -5 of point 1 is not positive for the F-log P "
+                      "interpolation"},
+        UndefinedCase{"segment from a negative to a positive point", kNegativeSegment, 0.5, 1,
+                      "final pressure 0.5 falls between curve points 2 and 3 of compressibility "
+                      "3, and the pressure -1 of point 2 is not positive for the F-log P "
+                      "interpolation"},
+        UndefinedCase{"opening point with its deck line", withDeckLines(kNegativeSegment, 11), 0.5,
+                      1,
+                      "final pressure 0.5 falls between curve points 2 and 3 of compressibility "
+                      "3, and the pressure -1 of point 2 (line 12) is not positive for the F-log "
+                      "P interpolation"}),
     [](const auto& info) { return testing::caseName(info.param.what); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "TestNames.h"
-#include "record/Failure.h"
 #include "stress/SpreadLoadInfluence.h"
 
 namespace settle {
@@ -27,11 +28,12 @@ class SpreadLoadTest : public ::testing::TestWithParam<SpreadCase> {};
 
 TEST_P(SpreadLoadTest, Value) {
     const SpreadCase& c = GetParam();
-    const float v = spreadLoadInfluence(c.method, c.upperDepth, c.lowerDepth, c.sizeY, c.sizeX, c.d,
-                                        c.cx, c.cy, c.px, c.py);
+    const std::optional<float> v = checkedSpreadLoadInfluence(
+        c.method, c.upperDepth, c.lowerDepth, c.sizeY, c.sizeX, c.d, c.cx, c.cy, c.px, c.py);
+    ASSERT_TRUE(v.has_value()) << c.why;
     // Every expected value is one over a product of small integers, which the
     // single-precision result must hold to the last bit.
-    EXPECT_EQ(v, static_cast<float>(c.expected)) << c.why;
+    EXPECT_EQ(*v, static_cast<float>(c.expected)) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,20 +72,16 @@ TEST(SpreadLoadTest, SpreadBeginsAtTheFifthDecimalBelowTheOrigin) {
     const float d = 10.0000105f;
     const double z = static_cast<double>(d) - 10.0;
     ASSERT_GE(z, static_cast<double>(0.00001f));
-    EXPECT_EQ(spreadLoadInfluence(1, 0, 10, 2, 2, d, 0, 0, 0, 0),
+    EXPECT_EQ(checkedSpreadLoadInfluence(1, 0, 10, 2, 2, d, 0, 0, 0, 0),
               static_cast<float>(1.0 / ((z + 2.0) * (z + 2.0))));
 }
 
+// The stress computation refuses the missing value as a computation failure
+// naming the area, the point and the sample (StressIncreaseTest).
 TEST(SpreadLoadTest, NonPositiveDivisorHasNoValue) {
     // XLEN -2 at z = 2: the X band shrinks to the centre line and the divisor
     // (z + YLEN)(z + XLEN) is 0 there.
     EXPECT_FALSE(checkedSpreadLoadInfluence(1, 0, 0, 4, -2, 2, 0, 0, 0, 0).has_value());
-    try {
-        spreadLoadInfluence(1, 0, 0, 4, -2, 2, 0, 0, 0, 0);
-        FAIL() << "no failure";
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.kind(), FailureKind::Computation);
-    }
     // Off the centre line the point lies outside the band and simply gets 0.
     EXPECT_EQ(checkedSpreadLoadInfluence(1, 0, 0, 4, -2, 2, 0, 0, 0.1f, 0), 0.0f);
 }
