@@ -12,6 +12,8 @@
 #include <streambuf>
 
 #include "run/Run.h"
+#include "settlement/LayerState.h"
+#include "stress/StressIncrease.h"
 
 namespace {
 

@@ -11,19 +11,15 @@ endif()
 install(TARGETS ${settle_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS settle EXPORT settleTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES include/settle/settle.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/settle)
-# The headers that settle.h reaches, under include/settle/ by folder.
+install(FILES include/settle/settle.h include/settle/version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/settle)
+# The headers of plain values that settle.h reaches, under include/settle/ by
+# folder; each includes only the standard library and its neighbours.
 foreach(header
     model/Problem.h
+    model/Results.h
     model/Units.h
-    record/Failure.h
-    record/Layout.h
-    record/RecordReader.h
-    record/RecordWriter.h
-    run/Run.h
-    settlement/LayerState.h
-    settlement/Settlement.h
-    stress/StressIncrease.h)
+    record/Failure.h)
   get_filename_component(dir ${header} DIRECTORY)
   install(FILES src/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/settle/${dir})
 endforeach()

@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
         }
         settle::compute(*run, log);
         const auto& problem = run->problem;
-        const bool si =
-            settle::unitSystemOf(problem.control.unitSystem) == settle::UnitSystem::SIAbsolute;
+        const settle::Units units = settle::unitsOf(*run);
         for (int p = 0; p < problem.control.pointCount; ++p)
             std::printf("point %2d  %10.3f %s\n", problem.points[p].number,
-                        static_cast<double>(run->settlement.totalSettlement[p]), si ? "mm" : "in.");
+                        static_cast<double>(run->settlement.totalSettlement[p]),
+                        units.system == settle::UnitSystem::SIAbsolute ? "mm" : "in.");
     } catch (const settle::Error& e) {
         std::cerr << e.diagnostic() << '\n';
         return 1;

@@ -1,6 +1,7 @@
-// The settlement library: read a deck, compute the stresses and settlements
-// of its settlement points, and write the report, the results data file and
-// the computation log, as the foundation-settlement program does.
+// The settlement library: read a deck (or build a problem in code), check it,
+// compute the stresses and settlements of its settlement points, and write
+// the report, the results data file and the computation log, as the
+// foundation-settlement program does.
 //
 //     std::ifstream in("deck.dat", std::ios::binary);
 //     std::ostringstream echo;
@@ -8,9 +9,10 @@
 //     if (settle::passedAreaChecks(*run)) {
 //         std::ostringstream log;
 //         settle::compute(*run, log);
+//         const settle::Units units = settle::unitsOf(*run);
 //         for (int p = 0; p < run->problem.control.pointCount; ++p)
 //             std::cout << run->problem.points[p].number << ' '
-//                       << run->settlement.totalSettlement[p] << '\n';
+//                       << run->settlement.totalSettlement[p] << ' ' << units.settlement << '\n';
 //     }
 //
 // The results are plain values held by the Run, indexed from 0:
@@ -18,7 +20,8 @@
 //                                        points, loaded and spread areas, control values)
 //   run.profile.layers[l]                thickness, centre depth, overburden pressure and
 //                                        initial strain of layer l
-//   run.profile.sampleDepth[s]           depth sample s (2l top, 2l+1 centre, 2l+2 bottom)
+//   run.profile.sampleDepth[s]           depth sample s (topSample(l), centreSample(l),
+//                                        bottomSample(l))
 //   run.stressIncrease[p][s]             stress increase under point p at sample s
 //   run.settlement.averageStressIncrease[p][l]
 //   run.settlement.layerSettlement[p][l] compression of layer l under point p (in. or mm)
@@ -29,6 +32,9 @@
 // written) is thrown as settle::Error: kind(), number(), message(), unit(),
 // fileName(), where().line, where().record and where().found (the text read),
 // and diagnostic(), the console line of the program.
+//
+// Only this header is included by a program that uses the library; the
+// headers it reaches hold plain values and are installed beside it.
 #pragma once
 
 #include <filesystem>
@@ -36,14 +42,21 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
-#include "run/Run.h"
+// Found beside this header, in the source tree from the library's own include
+// path.
+#include "model/Problem.h"
+#include "model/Results.h"
+#include "model/Units.h"
+#include "record/Failure.h"
+#include "version.h"
 
 namespace settle {
 
 using Error = Failure;
 
-// The library's version, the project's.
+// The library's version, the project's: SETTLE_VERSION_STRING.
 std::string_view version();
 
 // Reads a deck; its records are echoed to `echo` as the program echoes them
@@ -54,6 +67,14 @@ std::unique_ptr<Run> readDeck(std::istream& deck, const std::string& deckName, s
 // or a file that cannot be opened an open failure (30).
 std::unique_ptr<Run> readDeck(const std::filesystem::path& deck, std::ostream& echo);
 
+// Checks a problem built in code (or changed after reading) by every rule the
+// deck reader applies, in its order, and makes its loaded-area checks afresh.
+// A broken rule throws Error as the reader would, naming `name` as the deck;
+// otherwise returns passedAreaChecks. The problem holds values as the reader
+// holds them: strains and slopes as fractions, S.I. unit weights as mass
+// densities (KG/M**3), the boundary depths following from the layers.
+bool checkProblem(Run& run, const std::string& name = "problem");
+
 bool passedAreaChecks(const Run& run);
 
 // The report's listing of the loaded areas that failed their checks.
@@ -63,7 +84,17 @@ void writeAreaCheckListing(const Run& run, std::ostream& report);
 // the computation log. Only for a run that passed its area checks.
 void compute(Run& run, std::ostream& log);
 
+// The warnings of a computed run, one console line each, as the program
+// writes them: a point below the last layer, a pressure beyond a curve,
+// coordinates too large to keep distances, a value that prints as asterisks.
+void writeWarnings(const Run& run, std::ostream& console);
+
 // The report (Tables 1 to 7) and the results data file of a computed run.
 void writeOutputs(const Run& run, std::ostream& report, std::ostream& results);
+
+// The unit system of a run and its factors and names.
+inline Units unitsOf(const Run& run) {
+    return unitsOfCode(run.problem.control.unitSystem);
+}
 
 }  // namespace settle

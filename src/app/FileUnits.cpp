@@ -11,6 +11,7 @@
 
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
+#include "record/InputFile.h"
 #include "record/LineInput.h"
 #include "run/Run.h"
 

@@ -15,9 +15,8 @@
 #include <string_view>
 
 #include "bindings/ProblemConversion.h"
-#include "model/Rules.h"
 #include "record/DiscardingStream.h"
-#include "report/RunWarnings.h"
+#include "record/UnitNumbers.h"
 #include "settle/settle.h"
 
 namespace settle::bindings {
@@ -231,8 +230,7 @@ py::list runWarnings(const Run& run) {
     std::ostringstream console;
     translatingFailures([&] {
         py::gil_scoped_release release;
-        RecordWriter writer(console, kConsoleUnit, "console");
-        writeRunWarnings(writer, run.problem, run.profile, run.settlement);
+        writeWarnings(run, console);
         return 0;
     });
     const std::string text = console.str();

@@ -25,7 +25,9 @@
 #include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
+#include "record/InputFile.h"
 #include "record/RecordWriter.h"
+#include "record/UnitNumbers.h"
 #include "report/AreaErrorListing.h"
 #include "settle/settle.h"
 

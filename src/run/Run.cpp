@@ -7,29 +7,11 @@
 #include "report/ResultTables.h"
 #include "report/ResultsFile.h"
 #include "report/RunWarnings.h"
+#include "settlement/LayerState.h"
+#include "settlement/Settlement.h"
+#include "stress/StressIncrease.h"
 
 namespace settle {
-
-std::string unitTitle(int unit) {
-    const char* title = "the computation log";
-    switch (unit) {
-        case kNamesUnit:
-            title = "the names file";
-            break;
-        case kDeckUnit:
-            title = "the input deck";
-            break;
-        case kReportUnit:
-            title = "the report file";
-            break;
-        case kResultsUnit:
-            title = "the results data file";
-            break;
-        default:
-            break;
-    }
-    return std::string(title) + ", unit " + std::to_string(unit);
-}
 
 bool readProblem(Run& run, RecordReader& deck, RecordWriter& echo) {
     Problem& problem = run.problem;

@@ -8,35 +8,13 @@
 #include <string>
 
 #include "model/Problem.h"
+#include "model/Results.h"
 #include "record/Failure.h"
 #include "record/RecordReader.h"
 #include "record/RecordWriter.h"
-#include "settlement/LayerState.h"
-#include "settlement/Settlement.h"
-#include "stress/StressIncrease.h"
+#include "record/UnitNumbers.h"
 
 namespace settle {
-
-// The unit numbers by which diagnostics know the files of a run.
-inline constexpr int kConsoleUnit = 0;
-inline constexpr int kNamesUnit = 2;
-inline constexpr int kResultsUnit = 4;
-inline constexpr int kDeckUnit = 5;
-inline constexpr int kReportUnit = 6;
-inline constexpr int kLogUnit = 7;
-
-// What a unit is called in a diagnostic that names another unit: "the input
-// deck, unit 5".
-std::string unitTitle(int unit);
-
-// Everything one run owns: the problem and its derived arrays, all of them
-// plain values.
-struct Run {
-    Problem problem;
-    LayerProfile profile;
-    StressIncreases stressIncrease{};
-    SettlementResults settlement;
-};
 
 // The streams of a run, already open; names are for diagnostics.
 struct RunStreams {

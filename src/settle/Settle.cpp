@@ -4,17 +4,15 @@
 #include <fstream>
 
 #include "model/Rules.h"
-#include "record/FileIdentity.h"
+#include "record/InputFile.h"
 #include "report/AreaErrorListing.h"
-
-#ifndef SETTLE_VERSION
-#error "SETTLE_VERSION must be defined by the build"
-#endif
+#include "report/RunWarnings.h"
+#include "run/Run.h"
 
 namespace settle {
 
 std::string_view version() {
-    return SETTLE_VERSION;
+    return SETTLE_VERSION_STRING;
 }
 
 std::unique_ptr<Run> readDeck(std::istream& deck, const std::string& deckName, std::ostream& echo) {
@@ -31,6 +29,11 @@ std::unique_ptr<Run> readDeck(const std::filesystem::path& deck, std::ostream& e
     return readDeck(in, deck.string(), echo);
 }
 
+bool checkProblem(Run& run, const std::string& name) {
+    refuseIfBroken(checkProblemRules(run.problem), kDeckUnit, name);
+    return passedAreaChecks(run);
+}
+
 bool passedAreaChecks(const Run& run) {
     return !hasAreaErrors(run.problem);
 }
@@ -43,6 +46,11 @@ void writeAreaCheckListing(const Run& run, std::ostream& report) {
 void compute(Run& run, std::ostream& log) {
     RecordWriter writer(log, kLogUnit, "log");
     computeResults(run, writer);
+}
+
+void writeWarnings(const Run& run, std::ostream& console) {
+    RecordWriter writer(console, kConsoleUnit, "console");
+    writeRunWarnings(writer, run.problem, run.profile, run.settlement);
 }
 
 void writeOutputs(const Run& run, std::ostream& report, std::ostream& results) {

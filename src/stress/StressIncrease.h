@@ -2,16 +2,13 @@
 // below every settlement point, at every depth sample.
 #pragma once
 
-#include <array>
 #include <span>
 
 #include "model/Problem.h"
+#include "model/Results.h"
 #include "record/RecordWriter.h"
 
 namespace settle {
-
-// stressIncrease[point][sample], both 0-based.
-using StressIncreases = std::array<std::array<float, kMaxSamples>, kMaxPoints>;
 
 // Visits the areas in order, the points within each area and the samples
 // within each point, adding every contribution; writes one computation-log

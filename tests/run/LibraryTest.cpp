@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include "ProgramRunner.h"
 #include "settle/settle.h"
@@ -82,6 +84,69 @@ TEST(LibraryTest, FailuresCarryKindFileAndDeckLine) {
 
 TEST(LibraryTest, VersionIsTheProjects) {
     EXPECT_EQ(version(), SETTLE_VERSION);
+    EXPECT_EQ(version(), std::to_string(SETTLE_VERSION_MAJOR) + "." +
+                             std::to_string(SETTLE_VERSION_MINOR) + "." +
+                             std::to_string(SETTLE_VERSION_PATCH));
+    EXPECT_STREQ(SETTLE_VERSION_STRING, SETTLE_VERSION);
+}
+
+// One 10 ft layer on a linear relation of slope 1 %, under a square load of
+// 1 ksf so wide (10,000 ft) that the stress increase is the load at every depth: the
+// layer compresses 10 ft x 0.01 x 1 ksf = 0.1 ft, 1.2 in.
+std::unique_ptr<Run> wideLoadOnOneLayer() {
+    auto run = std::make_unique<Run>();
+    Problem& p = run->problem;
+    p.control.unitSystem = kUSCode;
+    p.control.layerCount = 1;
+    p.control.compressibilityCount = 1;
+    p.control.pointCount = 1;
+    p.control.areaCount = 1;
+    p.layers[0] = {1, 10.0f, 0.0f, 1, 1.0f};
+    p.compressibilities[0].number = 1;
+    p.compressibilities[0].slope = -0.01f;  // negative: F-P
+    p.points[0] = {1, 0.0f, 0.0f, 1};
+    LoadedArea& a = p.areas[0];
+    a.id.assign("MAT");
+    a.shape = Rectangle;
+    a.xLength = 10000.0f;
+    a.yLength = 10000.0f;
+    a.loading = 1.0f;
+    return run;
+}
+
+TEST(LibraryTest, ProblemBuiltInCodeIsCheckedThenComputed) {
+    auto run = wideLoadOnOneLayer();
+    ASSERT_TRUE(checkProblem(*run));
+    EXPECT_EQ(run->problem.boundaryDepths[1], 10.0f);
+    std::ostringstream log, console;
+    compute(*run, log);
+    EXPECT_NEAR(run->settlement.totalSettlement[0], 1.2, 1e-4);
+    writeWarnings(*run, console);
+    // 10000.00 is eight characters, one more than Table 5's XLEN column holds.
+    EXPECT_EQ(console.str(),
+              "warning: Table 5 and the results data file, loaded area 1 (MAT ): XLEN 10000 "
+              "prints as asterisks\r\n");
+    EXPECT_EQ(unitsOf(*run).settlement, "IN.");
+}
+
+TEST(LibraryTest, ProblemBuiltInCodeBreakingARuleIsRefusedAsTheDeckWouldBe) {
+    auto run = wideLoadOnOneLayer();
+    run->problem.layers[0].compressibilityNumber = 2;
+    try {
+        checkProblem(*run, "my problem");
+        FAIL() << "a layer referring to no compressibility must be refused";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.diagnostic(),
+                  "severe (601): soil layer 1 refers to compressibility 2, outside 1 to 1, unit 5, "
+                  "file my problem (soil layer 1)");
+    }
+    run = wideLoadOnOneLayer();
+    run->problem.areas[0].elevation = 3.0f;  // not at a layer boundary
+    EXPECT_FALSE(checkProblem(*run));
+    std::ostringstream listing;
+    writeAreaCheckListing(*run, listing);
+    EXPECT_NE(listing.str().find("NOT AT A LAYER 'BOUNDARY;\r\n\r\n          MAT   \r\n"),
+              std::string::npos);
 }
 
 }  // namespace
