@@ -13,7 +13,7 @@
 #include "record/FileIdentity.h"
 #include "record/InputFile.h"
 #include "record/LineInput.h"
-#include "run/Run.h"
+#include "record/UnitNumbers.h"
 
 namespace settle {
 

@@ -11,7 +11,7 @@
 #include "model/Rules.h"
 #include "record/Failure.h"
 #include "record/StoredNumber.h"
-#include "run/Run.h"
+#include "record/UnitNumbers.h"
 
 namespace settle::bindings {
 
