@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "input/DeckReader.h"
 #include "model/DiagnosticNames.h"
 #include "model/ValueText.h"
 #include "record/Layout.h"
