@@ -55,7 +55,7 @@ enum PointState : std::uint8_t { Open = 0, Wanted = 1, Computed = 2 };
 
 class Refinement {
   public:
-    Refinement(const Problem& problem, const PlanExtent& extent, int size, double span, int threads,
+    Refinement(const Problem& problem, const PlanBox& extent, int size, double span, int threads,
                const ProgressReport& progress)
         : problem_(problem),
           n_(size),
@@ -116,20 +116,9 @@ class Refinement {
     double value(int i, int j) const { return grid_.total[index(i, j)]; }
     bool computed(int i, int j) const { return state_[index(i, j)] == Computed; }
 
-    AreaBox boxOf(const LoadedArea& a) const {
-        if (a.shape == Rectangle) {
-            AreaBox box{a.x, a.x, a.y, a.y, std::min(std::abs(a.xLength), std::abs(a.yLength))};
-            for (const PlanPoint& c : rectangleCorners(a)) {
-                box.xMin = std::min(box.xMin, c.x);
-                box.xMax = std::max(box.xMax, c.x);
-                box.yMin = std::min(box.yMin, c.y);
-                box.yMax = std::max(box.yMax, c.y);
-            }
-            return box;
-        }
-        const double hx = std::abs(a.xLength) / 2.0;
-        const double hy = std::abs(a.shape == Circle ? a.xLength : a.yLength) / 2.0;
-        return {a.x - hx, a.x + hx, a.y - hy, a.y + hy, 2.0 * std::min(hx, hy)};
+    static AreaBox boxOf(const LoadedArea& a) {
+        const PlanBox box = planBox(a);
+        return {box.xMin, box.xMax, box.yMin, box.yMax, smallerPlanSide(a)};
     }
 
     void want(int i, int j) {
@@ -158,7 +147,7 @@ class Refinement {
     void computeWanted() {
         if (wanted_.empty()) return;
         std::sort(wanted_.begin(), wanted_.end());
-        std::vector<PlanPoint> locations;
+        std::vector<PlanPosition> locations;
         locations.reserve(wanted_.size());
         for (std::size_t k : wanted_) {
             const int i = column(k), j = row(k);
@@ -468,7 +457,7 @@ class Refinement {
 
 }  // namespace
 
-SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanExtent& extent,
+SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
                                              const ProgressReport& progress) {
     return Refinement(problem, extent, size, span, threads, progress).run();

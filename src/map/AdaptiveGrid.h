@@ -22,7 +22,7 @@ namespace settle::map {
 // adaptively; `span` is the span of the grid's angular distortion (see
 // largestDistortionOverSpan). The result does not depend on the number of
 // threads. Its computedPoints tells how many grid points were computed.
-SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanExtent& extent,
+SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
                                              const ProgressReport& progress = {});
 

@@ -16,8 +16,8 @@ namespace {
 struct DirectedSegment {
     std::int64_t from;
     std::int64_t to;
-    PlanPoint a;
-    PlanPoint b;
+    PlanPosition a;
+    PlanPosition b;
 };
 
 class PointIds {
@@ -46,11 +46,11 @@ double crossingFraction(double low, double high, double level) {
     return (level - low) / (high - low);
 }
 
-PlanPoint crossingAlongX(const SettlementGrid& g, int i, int j, double level) {
+PlanPosition crossingAlongX(const SettlementGrid& g, int i, int j, double level) {
     return {i + crossingFraction(g.at(i, j), g.at(i + 1, j), level), double(j)};
 }
 
-PlanPoint crossingAlongY(const SettlementGrid& g, int i, int j, double level) {
+PlanPosition crossingAlongY(const SettlementGrid& g, int i, int j, double level) {
     return {double(i), j + crossingFraction(g.at(i, j), g.at(i, j + 1), level)};
 }
 
@@ -68,7 +68,7 @@ std::vector<DirectedSegment> levelSegments(const SettlementGrid& g, const PointI
             if (above[0] == above[1] && above[1] == above[2] && above[2] == above[3]) continue;
             struct Crossing {
                 std::int64_t id;
-                PlanPoint at;
+                PlanPosition at;
                 bool leaving;  // from above to below, going counterclockwise
             };
             Crossing c[4];
@@ -112,23 +112,23 @@ std::vector<DirectedSegment> levelSegments(const SettlementGrid& g, const PointI
     return out;
 }
 
-bool samePoint(const PlanPoint& a, const PlanPoint& b) {
+bool samePoint(const PlanPosition& a, const PlanPosition& b) {
     return a.x == b.x && a.y == b.y;
 }
 
 // Drops repeated points and points on the straight line between their
 // neighbours (the sides of the grid, crossed by nothing).
-void tidy(std::vector<PlanPoint>& pts, bool closed) {
-    std::vector<PlanPoint> out;
+void tidy(std::vector<PlanPosition>& pts, bool closed) {
+    std::vector<PlanPosition> out;
     out.reserve(pts.size());
-    for (const PlanPoint& p : pts)
+    for (const PlanPosition& p : pts)
         if (out.empty() || !samePoint(out.back(), p)) out.push_back(p);
     if (closed && out.size() > 1 && samePoint(out.front(), out.back())) out.pop_back();
-    auto straight = [](const PlanPoint& a, const PlanPoint& b, const PlanPoint& c) {
+    auto straight = [](const PlanPosition& a, const PlanPosition& b, const PlanPosition& c) {
         return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0;
     };
     if (out.size() > 2) {
-        std::vector<PlanPoint> kept;
+        std::vector<PlanPosition> kept;
         kept.reserve(out.size());
         const std::size_t n = out.size();
         for (std::size_t k = 0; k < n; ++k) {
@@ -145,8 +145,8 @@ void tidy(std::vector<PlanPoint>& pts, bool closed) {
 
 // Joins directed segments into chains: open chains from the points nothing
 // leads into, then the closed ones.
-std::vector<std::vector<PlanPoint>> chain(const std::vector<DirectedSegment>& segments,
-                                          std::vector<bool>* closedOut) {
+std::vector<std::vector<PlanPosition>> chain(const std::vector<DirectedSegment>& segments,
+                                             std::vector<bool>* closedOut) {
     std::unordered_map<std::int64_t, std::size_t> leaving;
     std::unordered_map<std::int64_t, int> arriving;
     leaving.reserve(segments.size() * 2);
@@ -156,9 +156,9 @@ std::vector<std::vector<PlanPoint>> chain(const std::vector<DirectedSegment>& se
         ++arriving[segments[s].to];
     }
     std::vector<bool> used(segments.size(), false);
-    std::vector<std::vector<PlanPoint>> out;
+    std::vector<std::vector<PlanPosition>> out;
     auto trace = [&](std::size_t first) {
-        std::vector<PlanPoint> pts{segments[first].a};
+        std::vector<PlanPosition> pts{segments[first].a};
         bool closed = false;
         for (std::size_t s = first;;) {
             used[s] = true;
@@ -275,7 +275,7 @@ std::vector<std::vector<Ring>> bandRings(const SettlementGrid& grid,
             const double vq = grid.at(s.qi, s.qj);
             struct Stop {
                 std::int64_t id;
-                PlanPoint at;
+                PlanPosition at;
                 bool low = false;  // the crossing of the band's lower level
             };
             Stop stops[4];

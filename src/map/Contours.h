@@ -33,8 +33,8 @@ std::string formatNumber(double value, int decimals);
 // A ring is closed (its last point joins its first); a polyline is open
 // where it meets the edge of the grid and closed (first point repeated at
 // the end) where it runs round.
-using Ring = std::vector<PlanPoint>;
-using Polyline = std::vector<PlanPoint>;
+using Ring = std::vector<PlanPosition>;
+using Polyline = std::vector<PlanPosition>;
 
 // The band of a value: the last k with levels[k] <= v, clamped to the bands,
 // so that the lowest band also holds values below the first level and the

@@ -21,7 +21,7 @@ GridPeak largestSettlement(const SettlementGrid& grid) {
     return peak;
 }
 
-std::vector<SpanOffset> spanOffsets(const PlanExtent& extent, int size, double span) {
+std::vector<SpanOffset> spanOffsets(const PlanBox& extent, int size, double span) {
     std::vector<SpanOffset> offsets;
     const int n = size;
     if (n < 2 || !(span > 0.0)) return offsets;
@@ -62,7 +62,7 @@ GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span
     return worst;
 }
 
-double defaultSpan(const PlanExtent& loaded) {
+double defaultSpan(const PlanBox& loaded) {
     const double tenth = std::max(loaded.width(), loaded.height()) / 10.0;
     if (!(tenth > 0.0)) return 1.0;
     const double magnitude = std::pow(10.0, std::floor(std::log10(tenth)));

@@ -45,7 +45,7 @@ struct SpanOffset {
 // The steps over which the grid's distortion is taken, in the order they are
 // tried: one per direction (of kSpanDirections over a half turn) whose
 // nearest grid step lies within half a grid spacing of the span, each once.
-std::vector<SpanOffset> spanOffsets(const PlanExtent& extent, int size, double span);
+std::vector<SpanOffset> spanOffsets(const PlanBox& extent, int size, double span);
 
 // The angular distortion is the settlement per length unit times this:
 // 12 in. per FT, 1000 mm per M.
@@ -64,7 +64,7 @@ GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span
 // A span for the grid's distortion when none is given: a tenth of the larger
 // side of the plan of the loaded areas and points, rounded down to 1, 2, 2.5
 // or 5 times a power of ten.
-double defaultSpan(const PlanExtent& loaded);
+double defaultSpan(const PlanBox& loaded);
 
 struct PointPairDistortion {
     int first = 0;  // 0-based indices of the deck's settlement points

@@ -252,7 +252,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     // value that cannot be computed gives the main program's diagnostic.
     const std::unique_ptr<Run> deckRun = computeDeckRun(*problem);
     const SettlementResults& deckResults = deckRun->settlement;
-    const PlanExtent loaded = planExtent(*problem);
+    const PlanBox loaded = planExtent(*problem);
     const double margin = options.margin ? *options.margin : defaultMargin(*problem, loaded);
     ProgressLine progress(consoleStream);
     ProgressReport report;
@@ -261,7 +261,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     info.version = SETTLE_VERSION;
     info.date = date;
     info.span = options.span ? *options.span : defaultSpan(loaded);
-    const PlanExtent extent = withMargin(loaded, margin);
+    const PlanBox extent = withMargin(loaded, margin);
     const SettlementGrid grid =
         options.fullGrid
             ? computeSettlementGrid(*problem, extent, options.gridSize, options.threads, report)

@@ -31,7 +31,7 @@ class DiscardingLog {
     RecordWriter writer_;
 };
 
-void include(PlanExtent& e, bool& any, double x, double y) {
+void include(PlanBox& e, bool& any, double x, double y) {
     if (!any) {
         e = {x, x, y, y};
         any = true;
@@ -43,16 +43,12 @@ void include(PlanExtent& e, bool& any, double x, double y) {
     e.yMax = std::max(e.yMax, y);
 }
 
-void includeArea(PlanExtent& e, bool& any, const LoadedArea& a) {
-    if (a.shape == Rectangle) {
-        for (const PlanPoint& c : rectangleCorners(a)) include(e, any, c.x, c.y);
-    } else {
-        // Circles by their diameter; spread areas at their plan size.
-        const double hx = std::abs(a.xLength) / 2.0;
-        const double hy = std::abs(a.shape == Circle ? a.xLength : a.yLength) / 2.0;
-        include(e, any, a.x - hx, a.y - hy);
-        include(e, any, a.x + hx, a.y + hy);
-    }
+// An area by its plan box: circles by their diameter, spread areas at
+// their plan size.
+void includeArea(PlanBox& e, bool& any, const LoadedArea& a) {
+    const PlanBox box = planBox(a);
+    include(e, any, box.xMin, box.yMin);
+    include(e, any, box.xMax, box.yMax);
 }
 
 constexpr int kBatchSize = kMaxPoints;
@@ -64,7 +60,8 @@ struct BatchRun {
     DiscardingLog log;
 };
 
-void computeBatch(BatchRun& work, std::span<const PlanPoint> locations, std::span<float> totals) {
+void computeBatch(BatchRun& work, std::span<const PlanPosition> locations,
+                  std::span<float> totals) {
     Problem& p = work.run.problem;
     p.control.pointCount = static_cast<std::int32_t>(locations.size());
     for (std::size_t k = 0; k < locations.size(); ++k) {
@@ -81,20 +78,8 @@ void computeBatch(BatchRun& work, std::span<const PlanPoint> locations, std::spa
 
 }  // namespace
 
-std::array<PlanPoint, 4> rectangleCorners(const LoadedArea& a) {
-    const double angle = std::atan(static_cast<double>(a.slope));
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double hl = a.xLength / 2.0;
-    const double hw = a.yLength / 2.0;
-    auto corner = [&](double u, double v) {
-        return PlanPoint{a.x + u * c - v * s, a.y + u * s + v * c};
-    };
-    return {corner(-hl, -hw), corner(hl, -hw), corner(hl, hw), corner(-hl, hw)};
-}
-
-PlanExtent planExtent(const Problem& problem) {
-    PlanExtent e;
+PlanBox planExtent(const Problem& problem) {
+    PlanBox e;
     bool any = false;
     for (int a = 0; a < problem.totalAreaCount(); ++a) includeArea(e, any, problem.areas[a]);
     for (int p = 0; p < problem.control.pointCount; ++p)
@@ -113,14 +98,14 @@ PlanExtent planExtent(const Problem& problem) {
     return e;
 }
 
-double defaultMargin(const Problem& problem, const PlanExtent& extent) {
+double defaultMargin(const Problem& problem, const PlanBox& extent) {
     double depth = 0.0;
     if (problem.control.layerCount > 0)
         depth = problem.boundaryDepths[static_cast<std::size_t>(problem.control.layerCount)];
     return std::max(0.25 * std::max(extent.width(), extent.height()), 0.5 * std::abs(depth));
 }
 
-PlanExtent withMargin(const PlanExtent& e, double margin) {
+PlanBox withMargin(const PlanBox& e, double margin) {
     return {e.xMin - margin, e.xMax + margin, e.yMin - margin, e.yMax + margin};
 }
 
@@ -137,7 +122,7 @@ std::unique_ptr<Run> computeDeckRun(const Problem& problem) {
 }
 
 std::vector<float> computeSettlementsAt(const Problem& problem,
-                                        std::span<const PlanPoint> locations, int threads,
+                                        std::span<const PlanPosition> locations, int threads,
                                         const ProgressReport& progress,
                                         const ThreadStarter& starter) {
     const int total = static_cast<int>(locations.size());
@@ -231,12 +216,12 @@ double SettlementGrid::y(int j) const {
     return gridCoordinate(extent.yMin, extent.yMax, j, size);
 }
 
-SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& extent, int size,
+SettlementGrid computeSettlementGrid(const Problem& problem, const PlanBox& extent, int size,
                                      int threads, const ProgressReport& progress) {
     SettlementGrid grid;
     grid.extent = extent;
     grid.size = size;
-    std::vector<PlanPoint> locations;
+    std::vector<PlanPosition> locations;
     locations.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) locations.push_back({grid.x(i), grid.y(j)});

@@ -9,42 +9,23 @@
 #include <thread>
 #include <vector>
 
+#include "model/PlanGeometry.h"
 #include "model/Problem.h"
 #include "run/Run.h"
 #include "settlement/Settlement.h"
 
 namespace settle::map {
 
-// A location in plan, in the deck's length unit (FT or M).
-struct PlanPoint {
-    double x = 0.0;
-    double y = 0.0;
-};
-
-struct PlanExtent {
-    double xMin = 0.0;
-    double xMax = 0.0;
-    double yMin = 0.0;
-    double yMax = 0.0;
-
-    double width() const { return xMax - xMin; }
-    double height() const { return yMax - yMin; }
-};
-
-// The corners of a rectangle turned by its slope (tangent of the angle of its
-// XLEN side from the X axis), counterclockwise.
-std::array<PlanPoint, 4> rectangleCorners(const LoadedArea& area);
-
 // The plan extent of the loaded areas (rotated rectangles, circles, spread
 // areas at their plan size) and of the deck's settlement points. With nothing
 // to show, a square of 20 length units about the origin.
-PlanExtent planExtent(const Problem& problem);
+PlanBox planExtent(const Problem& problem);
 
 // A margin wide enough for the settlement bowl to fade: a quarter of the
 // larger side of the extent or half the depth of the profile, the larger.
-double defaultMargin(const Problem& problem, const PlanExtent& extent);
+double defaultMargin(const Problem& problem, const PlanBox& extent);
 
-PlanExtent withMargin(const PlanExtent& extent, double margin);
+PlanBox withMargin(const PlanBox& extent, double margin);
 
 // The deck's own settlement points, exactly as the run computes them.
 SettlementResults computeDeckSettlements(const Problem& problem);
@@ -68,13 +49,13 @@ using ProgressReport = std::function<void(int done, int total)>;
 // again here, the first batch's first.
 inline constexpr int kMaxThreads = 1024;
 std::vector<float> computeSettlementsAt(const Problem& problem,
-                                        std::span<const PlanPoint> locations, int threads,
+                                        std::span<const PlanPosition> locations, int threads,
                                         const ProgressReport& progress = {},
                                         const ThreadStarter& starter = {});
 
 // An N x N grid over an extent; row j runs along X at the j-th Y from yMin.
 struct SettlementGrid {
-    PlanExtent extent;
+    PlanBox extent;
     int size = 0;
     std::vector<float> total;  // total[j * size + i]
     int computedPoints = 0;    // the grid points computed; the others are blended
@@ -89,7 +70,7 @@ struct SettlementGrid {
 double gridCoordinate(double low, double high, int index, int size);
 
 // Every point of the grid computed.
-SettlementGrid computeSettlementGrid(const Problem& problem, const PlanExtent& extent, int size,
+SettlementGrid computeSettlementGrid(const Problem& problem, const PlanBox& extent, int size,
                                      int threads, const ProgressReport& progress = {});
 
 }  // namespace settle::map

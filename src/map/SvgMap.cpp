@@ -110,7 +110,7 @@ Units unitsOf(const Problem& problem) {
 
 // From the deck's plan coordinates to the sheet.
 struct Frame {
-    PlanExtent extent;
+    PlanBox extent;
     double scale = 1.0;  // millimetres on the sheet per length unit
     double left = 0.0;
     double top = 0.0;
@@ -261,7 +261,7 @@ struct SheetLines {
         int line;  // index of the polyline within all polylines
     };
     std::vector<Segment> segments;
-    std::vector<std::vector<PlanPoint>> polylines;  // on the sheet
+    std::vector<std::vector<PlanPosition>> polylines;  // on the sheet
     std::vector<int> polylineLevel;
     static constexpr double kCell = 4.0;
     int columns = static_cast<int>(kSheetWidth / kCell) + 1;
@@ -272,7 +272,7 @@ struct SheetLines {
     int column(double x) const { return std::clamp(static_cast<int>(x / kCell), 0, columns - 1); }
     int row(double y) const { return std::clamp(static_cast<int>(y / kCell), 0, rows - 1); }
 
-    void add(const std::vector<PlanPoint>& pts, int level) {
+    void add(const std::vector<PlanPosition>& pts, int level) {
         const int index = static_cast<int>(polylines.size());
         polylines.push_back(pts);
         polylineLevel.push_back(level);
@@ -308,10 +308,10 @@ SheetLines writeContourLines(std::ostream& out, const Frame& f, const Settlement
         if (lines[k].empty()) continue;
         out << "<path data-level=\"" << levelText(fd.levels, k) << "\" d=\"";
         for (const Polyline& pl : lines[k]) {
-            std::vector<PlanPoint> pts;
+            std::vector<PlanPosition> pts;
             pts.reserve(pl.size());
             for (std::size_t v = 0; v < pl.size(); ++v) {
-                const PlanPoint p{f.gx(pl[v].x), f.gy(pl[v].y)};
+                const PlanPosition p{f.gx(pl[v].x), f.gy(pl[v].y)};
                 pts.push_back(p);
                 out << (v == 0 ? "M" : v == 1 ? "L" : " ") << mm(p.x) << ' ' << mm(p.y);
             }
@@ -429,7 +429,7 @@ void writeAxes(std::ostream& out, const Frame& f, const Units& u) {
 // The outline of an area on the sheet, as polygon corners (a circle as its
 // box, for placing labels).
 struct AreaShapeOnSheet {
-    std::vector<PlanPoint> corners;  // rectangles and spread areas
+    std::vector<PlanPosition> corners;  // rectangles and spread areas
     double cx = 0.0, cy = 0.0, radius = 0.0;
     bool circle = false;
     Box bounds;
@@ -438,8 +438,8 @@ struct AreaShapeOnSheet {
         if (circle) return std::hypot(x - cx, y - cy) <= radius;
         bool inside = false;
         for (std::size_t k = 0, l = corners.size() - 1; k < corners.size(); l = k++) {
-            const PlanPoint& a = corners[k];
-            const PlanPoint& b = corners[l];
+            const PlanPosition& a = corners[k];
+            const PlanPosition& b = corners[l];
             if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
                 inside = !inside;
         }
@@ -452,32 +452,20 @@ struct AreaShapeOnSheet {
 };
 
 AreaShapeOnSheet areaOnSheet(const Frame& f, const LoadedArea& area) {
+    const PlanOutline outline = planOutline(area);
     AreaShapeOnSheet s;
-    if (area.shape == Circle) {
+    s.cx = f.px(outline.centre.x);
+    s.cy = f.py(outline.centre.y);
+    if (outline.circle) {
         s.circle = true;
-        s.cx = f.px(area.x);
-        s.cy = f.py(area.y);
-        s.radius = std::abs(area.xLength) / 2.0 * f.scale;
+        s.radius = outline.radius * f.scale;
         s.bounds = {s.cx - s.radius, s.cy - s.radius, s.cx + s.radius, s.cy + s.radius};
         return s;
     }
-    if (area.shape == Rectangle) {
-        for (const PlanPoint& c : rectangleCorners(area))
-            s.corners.push_back({f.px(c.x), f.py(c.y)});
-    } else {
-        const double hx = std::abs(area.xLength) / 2.0, hy = std::abs(area.yLength) / 2.0;
-        for (const auto& [u, v] : {std::pair{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}})
-            s.corners.push_back({f.px(area.x + u), f.py(area.y + v)});
-    }
-    s.bounds = {s.corners[0].x, s.corners[0].y, s.corners[0].x, s.corners[0].y};
-    for (const PlanPoint& c : s.corners) {
-        s.bounds.left = std::min(s.bounds.left, c.x);
-        s.bounds.right = std::max(s.bounds.right, c.x);
-        s.bounds.top = std::min(s.bounds.top, c.y);
-        s.bounds.bottom = std::max(s.bounds.bottom, c.y);
-    }
-    s.cx = f.px(area.x);
-    s.cy = f.py(area.y);
+    for (const PlanPosition& c : outline.corners) s.corners.push_back({f.px(c.x), f.py(c.y)});
+    // The sheet's y runs downwards.
+    const PlanBox box = planBox(area);
+    s.bounds = {f.px(box.xMin), f.py(box.yMax), f.px(box.xMax), f.py(box.yMin)};
     return s;
 }
 

@@ -42,7 +42,7 @@ int levelsBelow(const std::vector<double>& levels, double v) {
     return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin());
 }
 
-bool samePoints(const std::vector<map::PlanPoint>& a, const std::vector<map::PlanPoint>& b) {
+bool samePoints(const std::vector<PlanPosition>& a, const std::vector<PlanPosition>& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& p, auto& q) {
                return p.x == q.x && p.y == q.y;
            });
@@ -63,8 +63,8 @@ class AdaptiveGridOnDeck : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(AdaptiveGridOnDeck, DrawsTheFullGridsBandsContoursAndFindings) {
     const auto problem = testing::readMapProblem(testing::readFile(GetParam()));
-    const map::PlanExtent loaded = map::planExtent(*problem);
-    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const PlanBox loaded = map::planExtent(*problem);
+    const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
     const double span = map::defaultSpan(loaded);
     const double factor = map::settlementFactorOf(*problem);
     for (int n : {201, 401}) {
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(EveryMapDeck, AdaptiveGridOnDeck, ::testing::ValuesIn(m
 TEST(AdaptiveGridTest, SameGridAtAnyNumberOfThreads) {
     const auto problem = testing::readMapProblem(
         testing::readFile(fs::path(SETTLE_DECKS_DIR) / "thirty-areas" / "deck.dat"));
-    const map::PlanExtent loaded = map::planExtent(*problem);
-    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const PlanBox loaded = map::planExtent(*problem);
+    const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
     const map::SettlementGrid one =
         map::computeAdaptiveSettlementGrid(*problem, extent, 161, map::defaultSpan(loaded), 1);
     ASSERT_LT(one.computedPoints, 161 * 161);  // some points blended, or this shows nothing
@@ -176,8 +176,8 @@ TEST(AdaptiveGridTest, FindsAPointPastASpreadStepAt1001) {
 #endif
     const auto problem = testing::readMapProblem(
         testing::readFile(fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat"));
-    const map::PlanExtent loaded = map::planExtent(*problem);
-    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const PlanBox loaded = map::planExtent(*problem);
+    const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
     constexpr int n = 1001;
     const map::SettlementGrid fine =
         map::computeAdaptiveSettlementGrid(*problem, extent, n, map::defaultSpan(loaded), 0);
@@ -185,7 +185,7 @@ TEST(AdaptiveGridTest, FindsAPointPastASpreadStepAt1001) {
     const std::vector<double> levels = map::chooseContourLevels(*low, *high).levels;
 
     constexpr int i0 = 384, i1 = 404, j0 = 511, j1 = 531;
-    std::vector<map::PlanPoint> window;
+    std::vector<PlanPosition> window;
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) window.push_back({fine.x(i), fine.y(j)});
     const std::vector<float> full = map::computeSettlementsAt(*problem, window, 0);
@@ -220,16 +220,15 @@ TEST(AdaptiveGridTest, LargestDistortionAt1001IsBetweenComputedPoints) {
 #endif
     const auto problem = testing::readMapProblem(
         testing::readFile(fs::path(SETTLE_DECKS_DIR) / "thirty-areas" / "deck.dat"));
-    const map::PlanExtent loaded = map::planExtent(*problem);
-    const map::PlanExtent extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+    const PlanBox loaded = map::planExtent(*problem);
+    const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
     const double span = map::defaultSpan(loaded);
     const map::SettlementGrid fine =
         map::computeAdaptiveSettlementGrid(*problem, extent, 1001, span, 0);
     const map::GridDistortion d =
         map::largestDistortionOverSpan(fine, span, map::settlementFactorOf(*problem));
     EXPECT_EQ(std::vector({d.i1, d.j1, d.i2, d.j2}), std::vector({755, 753, 787, 800}));
-    const std::vector<map::PlanPoint> ends = {{fine.x(755), fine.y(753)},
-                                              {fine.x(787), fine.y(800)}};
+    const std::vector<PlanPosition> ends = {{fine.x(755), fine.y(753)}, {fine.x(787), fine.y(800)}};
     const std::vector<float> computed = map::computeSettlementsAt(*problem, ends, 0);
     EXPECT_EQ(fine.at(755, 753), computed[0]);
     EXPECT_EQ(fine.at(787, 800), computed[1]);

@@ -92,7 +92,7 @@ TEST(MapGridTest, SymmetricProblemGivesASymmetricGridPeakingUnderTheCentre) {
 TEST(MapGridTest, DeckPointsOnTheGridKeepTheirTotalsInAnyBatchAndThread) {
     const auto problem = exampleProblem("mat-on-layered-clay");
     const SettlementResults deck = map::computeDeckSettlements(*problem);
-    std::vector<map::PlanPoint> locations;
+    std::vector<PlanPosition> locations;
     std::vector<int> deckPointAt;
     // 3 filler locations, then a deck point, over and over: the deck's points
     // land in different batches at different positions.
@@ -115,8 +115,8 @@ TEST(MapGridTest, DeckPointsOnTheGridKeepTheirTotalsInAnyBatchAndThread) {
 
 TEST(MapGridTest, AllThreadsGiveTheOneThreadGridBitForBit) {
     const auto problem = exampleProblem("tank-on-soft-clay");
-    const map::PlanExtent extent = map::withMargin(
-        map::planExtent(*problem), map::defaultMargin(*problem, map::planExtent(*problem)));
+    const PlanBox extent = map::withMargin(map::planExtent(*problem),
+                                           map::defaultMargin(*problem, map::planExtent(*problem)));
     const map::SettlementGrid one = map::computeSettlementGrid(*problem, extent, 37, 1);
     const float largest = *std::max_element(one.total.begin(), one.total.end());
     ASSERT_GT(largest, 0.1f);  // a grid of zeros would agree with anything
@@ -147,12 +147,12 @@ TEST(MapGridTest, ExtentHoldsTurnedRectanglesCirclesSpreadAreasAndPoints) {
     p.areas[1] = planArea(Circle, 50, 0, 8, 0, 0);
     p.areas[2] = planArea(Spread, 0, -30, 6, 4, 0);
     p.points[0] = {.number = 1, .x = 20, .y = 40, .firstLayer = 1};
-    const map::PlanExtent e = map::planExtent(p);
+    const PlanBox e = map::planExtent(p);
     EXPECT_NEAR(e.xMin, -15.0 / std::sqrt(2.0), 1e-9);
     EXPECT_DOUBLE_EQ(e.xMax, 54.0);
     EXPECT_DOUBLE_EQ(e.yMin, -32.0);
     EXPECT_DOUBLE_EQ(e.yMax, 40.0);
-    const auto corners = map::rectangleCorners(p.areas[0]);
+    const auto corners = planOutline(p.areas[0]).corners;
     EXPECT_NEAR(corners[1].x, 10.0 / std::sqrt(2.0) + 5.0 / std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(corners[1].y, 10.0 / std::sqrt(2.0) - 5.0 / std::sqrt(2.0), 1e-9);
 }
@@ -297,8 +297,8 @@ TEST(MapContourTest, SaddleCellsAreResolvedByTheMeanOfTheCorners) {
 // grid's, whatever the rings' shapes and holes.
 TEST(MapContourTest, BandsOfAnExampleCoverTheGridOnce) {
     const auto problem = exampleProblem("mat-on-layered-clay");
-    const map::PlanExtent extent = map::withMargin(
-        map::planExtent(*problem), map::defaultMargin(*problem, map::planExtent(*problem)));
+    const PlanBox extent = map::withMargin(map::planExtent(*problem),
+                                           map::defaultMargin(*problem, map::planExtent(*problem)));
     const map::SettlementGrid grid = map::computeSettlementGrid(*problem, extent, 61, 0);
     const auto [lo, hi] = std::minmax_element(grid.total.begin(), grid.total.end());
     const map::ContourLevels c = map::chooseContourLevels(*lo, *hi, 10);
@@ -345,9 +345,8 @@ TEST(MapFindingsTest, DistortionOverASpanIsTheDifferenceOverTheDistanceOfThePair
 TEST(MapFindingsTest, DistortionOverASpanConvergesAsTheGridIsRefined) {
     for (const char* name : {"tank-on-soft-clay", "mat-on-layered-clay", "fill-by-spread-areas"}) {
         const auto problem = exampleProblem(name);
-        const map::PlanExtent loaded = map::planExtent(*problem);
-        const map::PlanExtent extent =
-            map::withMargin(loaded, map::defaultMargin(*problem, loaded));
+        const PlanBox loaded = map::planExtent(*problem);
+        const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
         const double span = map::defaultSpan(loaded);
         const double factor = problem->control.unitSystem == 2 ? 1000.0 : 12.0;
         const double coarse =

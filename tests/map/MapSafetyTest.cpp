@@ -357,7 +357,7 @@ TEST(MapSafetyTest, ADeviceOrAPipeIsWrittenDirectly) {
 // When threads cannot be started, those that did start (or the calling
 // thread alone) compute every location, to the same bits.
 TEST(MapSafetyTest, TooFewThreadsGiveTheSameGrid) {
-    std::vector<map::PlanPoint> locations;
+    std::vector<PlanPosition> locations;
     for (int k = 0; k < 300; ++k) locations.push_back({k * 0.3 - 40.0, k * 0.1 - 10.0});
     const std::unique_ptr<Problem> tank = settle::testing::readMapProblem(tankDeck());
     const std::vector<float> one = map::computeSettlementsAt(*tank, locations, 1);
