@@ -7,6 +7,7 @@
 
 #include "map/Contours.h"
 #include "map/GridFindings.h"
+#include "model/Units.h"
 
 namespace settle::map {
 
@@ -374,7 +375,7 @@ class Refinement {
     bool reopenForDistortion() {
         const std::vector<SpanOffset> offsets = spanOffsets(grid_.extent, n_, span_);
         if (offsets.empty()) return false;
-        const double factor = settlementFactorOf(problem_);
+        const double factor = unitsOfCode(problem_.control.unitSystem).settlementPerLength;
         // The departure a point's settlement is reckoned with: none where
         // computed, its cell's where blended.
         std::vector<double> doubt(state_.size(), 0.0);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <unordered_map>
 
 namespace settle::map {
@@ -218,14 +217,6 @@ ContourLevels chooseContourLevels(double low, double high, int bands) {
         ++c.decimals;
     }
     return c;
-}
-
-std::string formatNumber(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
-    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);  // no "-0"
-    return s;
 }
 
 int bandOf(const std::vector<double>& levels, double v) {

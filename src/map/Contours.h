@@ -7,7 +7,6 @@
 // so that lines of different levels never cross and bands and lines agree.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "map/SettlementGrid.h"
@@ -26,8 +25,6 @@ inline constexpr int kContourBands = 10;
 // Round levels (1, 2, 2.5 or 5 times a power of ten apart) covering
 // [low, high] in about `bands` bands.
 ContourLevels chooseContourLevels(double low, double high, int bands = kContourBands);
-
-std::string formatNumber(double value, int decimals);
 
 // Points here are in grid index space: x is the column i, y the row j.
 // A ring is closed (its last point joins its first); a polyline is open

@@ -5,8 +5,6 @@
 #include <numbers>
 #include <string>
 
-#include "model/Units.h"
-
 namespace settle::map {
 
 GridPeak largestSettlement(const SettlementGrid& grid) {
@@ -40,10 +38,6 @@ std::vector<SpanOffset> spanOffsets(const PlanBox& extent, int size, double span
             offsets.push_back({di, dj, distance});
     }
     return offsets;
-}
-
-double settlementFactorOf(const Problem& problem) {
-    return unitsOfCode(problem.control.unitSystem).settlementPerLength;
 }
 
 GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,

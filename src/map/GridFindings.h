@@ -47,10 +47,6 @@ struct SpanOffset {
 // nearest grid step lies within half a grid spacing of the span, each once.
 std::vector<SpanOffset> spanOffsets(const PlanBox& extent, int size, double span);
 
-// The angular distortion is the settlement per length unit times this:
-// 12 in. per FT, 1000 mm per M.
-double settlementFactorOf(const Problem& problem);
-
 // The largest angular distortion between grid points about `span` apart: for
 // each of kSpanDirections directions, every grid point is paired with the
 // grid point nearest to one span away in that direction (when that is within

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <tuple>
 
 namespace settle::map {
 
@@ -17,8 +19,14 @@ constexpr std::array<unsigned short, 95> kWidths = {
     500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // '`'..'o'
     635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // 'p'..'~'
 
-constexpr double kAscent = 0.93;
-constexpr double kDescent = 0.24;
+// A label close beside a point keeps this much more than the point's
+// clearance, and a little more again straight beside, above or below it.
+constexpr double kBesideGap = 0.4;
+constexpr double kSideNudge = 0.3;
+constexpr double kVerticalNudge = 0.2;
+
+// The rings of places farther out, by their radius; sixteen places on each.
+constexpr std::array<double, 6> kFarRadii = {5.0, 8.0, 12.0, 17.0, 23.0, 30.0};
 
 }  // namespace
 
@@ -69,6 +77,49 @@ bool segmentMeetsBox(double x1, double y1, double x2, double y2, const Box& b) {
         if (t0 > t1) return false;
     }
     return true;
+}
+
+std::optional<Placement> placeBeside(const LabelBoard& board, double x, double y,
+                                     std::string_view label, double size, bool bold,
+                                     double clearance, const std::vector<Box>& avoidLeader) {
+    const double asc = kAscent * size;
+    const double d = clearance + kBesideGap;
+    const std::array<std::tuple<double, double, Anchor>, 8> close = {{
+        {x + d, y - d, Anchor::Start},
+        {x + d, y + d + asc, Anchor::Start},
+        {x - d, y - d, Anchor::End},
+        {x - d, y + d + asc, Anchor::End},
+        {x + d + kSideNudge, centredBaseline(y, size), Anchor::Start},
+        {x - d - kSideNudge, centredBaseline(y, size), Anchor::End},
+        {x, y - d - kVerticalNudge, Anchor::Middle},
+        {x, y + d + asc + kVerticalNudge, Anchor::Middle},
+    }};
+    for (const auto& [cx, cb, anchor] : close) {
+        const Box b = textBox(cx, cb, label, size, bold, anchor);
+        if (board.isFree(b)) return Placement{cx, cb, anchor, b, false};
+    }
+    for (double r : kFarRadii)
+        for (int k = 0; k < 16; ++k) {
+            const double angle = (45.0 + 22.5 * k) * 3.14159265358979 / 180.0;
+            const double cx = x + r * std::cos(angle);
+            const double cy = y - r * std::sin(angle);
+            const Anchor anchor = std::cos(angle) > 0.3    ? Anchor::Start
+                                  : std::cos(angle) < -0.3 ? Anchor::End
+                                                           : Anchor::Middle;
+            const double cb = centredBaseline(cy, size);
+            const Box b = textBox(cx, cb, label, size, bold, anchor);
+            if (!board.isFree(b)) continue;
+            // The leader must not run through another point or label.
+            const double tx = std::clamp(x, b.left, b.right);
+            const double ty = std::clamp(y, b.top, b.bottom);
+            if (std::any_of(avoidLeader.begin(), avoidLeader.end(), [&](const Box& o) {
+                    return segmentMeetsBox(x, y, tx, ty, o) &&
+                           !(o.left <= x && x <= o.right && o.top <= y && y <= o.bottom);
+                }))
+                continue;
+            return Placement{cx, cb, anchor, b, true};
+        }
+    return std::nullopt;
 }
 
 }  // namespace settle::map

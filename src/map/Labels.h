@@ -5,6 +5,7 @@
 // tried at its preferred places in turn and left out when none is free.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct Box {
 };
 
 enum class Anchor { Start, Middle, End };
+
+// The face's ascent above the baseline and descent below it, per unit of
+// font size.
+inline constexpr double kAscent = 0.93;
+inline constexpr double kDescent = 0.24;
 
 // The advance width of a text at a font size (both in millimetres).
 double textWidth(std::string_view text, double size, bool bold = false);
@@ -57,5 +63,22 @@ class LabelBoard {
 
 // Whether the segment from (x1, y1) to (x2, y2) passes through the box.
 bool segmentMeetsBox(double x1, double y1, double x2, double y2, const Box& box);
+
+// Where a label is set: at (x, baseline) with its anchor, taking `box`; a
+// label set away from what it names is joined to it by a leader.
+struct Placement {
+    double x = 0.0, baseline = 0.0;
+    Anchor anchor = Anchor::Start;
+    Box box;
+    bool withLeader = false;
+};
+
+// A label for what lies at (x, y) and keeps `clearance` free around it:
+// close beside it at one of eight places first, else farther out on rings
+// of places with a leader that runs through none of `avoidLeader` (other
+// than a box holding (x, y) itself); nothing when no place is free.
+std::optional<Placement> placeBeside(const LabelBoard& board, double x, double y,
+                                     std::string_view label, double size, bool bold,
+                                     double clearance, const std::vector<Box>& avoidLeader);
 
 }  // namespace settle::map

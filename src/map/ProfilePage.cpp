@@ -2,29 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "map/Contours.h"
 #include "map/Labels.h"
-#include "map/SvgMap.h"
+#include "map/SheetText.h"
+#include "map/SvgWriting.h"
 #include "model/Units.h"
-#include "record/RecordWriter.h"
 
 namespace settle::map {
 
 namespace {
-
-std::string mm(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", v);
-    return text;
-}
-
-// The report's fields, without their blanks.
-std::string field(double v, int width, int decimals) {
-    return trimmed(formatFixed(v, width, decimals));
-}
 
 struct LayerValues {
     std::string centreDepth;  // Table 2, F10.2
@@ -46,33 +34,24 @@ LayerValues valuesOf(const LayerProfile& profile, const SettlementResults& resul
             field(finalPressure, 10, 3),        field(results.layerSettlement[point][layer], 8, 3)};
 }
 
-struct ProfileUnits {
-    std::string length, pressure, settlement;
-};
-
-ProfileUnits profileUnits(const Problem& problem) {
-    const Units u = unitsOfCode(problem.control.unitSystem);
-    return {std::string(u.length), std::string(u.pressure), std::string(u.settlement)};
-}
-
 // A round step for an axis from 0 to `high` in about `count` parts.
 double roundStep(double high, int count) {
     const ContourLevels c = chooseContourLevels(0.0, high, count);
     return c.step;
 }
 
+// The profile's lettering: its own sizes, its other attributes as given.
 void svgText(std::ostream& out, double x, double y, const std::string& s, double size,
              std::string_view extra = {}) {
-    out << "<text x=\"" << mm(x) << "\" y=\"" << mm(y) << "\" font-size=\"" << mm(size) << "\"";
-    if (!extra.empty()) out << ' ' << extra;
-    out << '>' << xmlText(s) << "</text>\n";
+    text(out, x, y, s, {size, false, Anchor::Start, extra});
 }
 
 }  // namespace
 
 std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile,
                              const SettlementResults& results, int point) {
-    const ProfileUnits u = profileUnits(problem);
+    const Units units = unitsOfCode(problem.control.unitSystem);
+    const std::string length(units.length), pressure(units.pressure), settlement(units.settlement);
     const int layers = problem.control.layerCount;
     const SettlementPoint& sp = problem.points[point];
     const double width = 190.0, height = 118.0;
@@ -96,7 +75,7 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
         << "\" font-family=\"Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
     out << "<title>"
         << xmlText("Settlement point " + std::to_string(sp.number) + ": total settlement " +
-                   tableSettlement(results.totalSettlement[point]) + " " + u.settlement)
+                   tableSettlement(results.totalSettlement[point]) + " " + settlement)
         << "</title>\n";
     out << "<rect x=\"0\" y=\"0\" width=\"" << mm(width) << "\" height=\"" << mm(height)
         << "\" fill=\"#ffffff\"/>\n";
@@ -106,12 +85,11 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
     const double pLeft = 52.0, pRight = 112.0;
     const double cLeft = 124.0, cRight = 182.0;
     svgText(out, soilLeft, 6.0, "LAYERS", 2.4, "font-weight=\"bold\"");
-    svgText(out, soilLeft, 10.5, "DEPTH " + u.length, 2.0);
-    svgText(out, pLeft, 6.0, "PRESSURE AT LAYER CENTRE, " + u.pressure, 2.4,
-            "font-weight=\"bold\"");
-    svgText(out, cLeft, 6.0, "COMPRESSION, " + u.settlement, 2.4, "font-weight=\"bold\"");
+    svgText(out, soilLeft, 10.5, "DEPTH " + length, 2.0);
+    svgText(out, pLeft, 6.0, "PRESSURE AT LAYER CENTRE, " + pressure, 2.4, "font-weight=\"bold\"");
+    svgText(out, cLeft, 6.0, "COMPRESSION, " + settlement, 2.4, "font-weight=\"bold\"");
     svgText(out, cLeft, 10.5,
-            "TOTAL " + tableSettlement(results.totalSettlement[point]) + " " + u.settlement, 2.0,
+            "TOTAL " + tableSettlement(results.totalSettlement[point]) + " " + settlement, 2.0,
             "class=\"profile-total\" font-weight=\"bold\"");
 
     if (layers <= 0) {
@@ -151,10 +129,10 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
         out << "<g class=\"profile-layer\" data-layer=\"" << problem.layers[l].number << "\">\n";
         out << "<title>"
             << xmlText("Layer " + std::to_string(problem.layers[l].number) + ": centre at " +
-                       v.centreDepth + " " + u.length + ", thickness " + v.thickness + " " +
-                       u.length + "; overburden pressure " + v.overburden + " " + u.pressure +
+                       v.centreDepth + " " + length + ", thickness " + v.thickness + " " + length +
+                       "; overburden pressure " + v.overburden + " " + pressure +
                        ", average increase " + v.increase + ", final pressure " + v.finalPressure +
-                       " " + u.pressure + "; compression " + v.compression + " " + u.settlement +
+                       " " + pressure + "; compression " + v.compression + " " + settlement +
                        (computed ? "" : " (above the point's first layer)"))
             << "</title>\n";
         out << "<rect x=\"" << mm(soilLeft) << "\" y=\"" << mm(y0) << "\" width=\""
@@ -210,7 +188,7 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
 std::string renderProfilePage(const Problem& problem, const LayerProfile& profile,
                               const SettlementResults& results, const std::string& mapSvg,
                               const std::string& version, const std::string& date) {
-    const ProfileUnits u = profileUnits(problem);
+    const Units u = unitsOfCode(problem.control.unitSystem);
     const std::string title = trimmed(problem.control.titleLines[0].view());
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
@@ -241,8 +219,8 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
         const SettlementPoint& sp = problem.points[p];
         out << "<section class=\"point\" id=\"point-" << sp.number << "\" data-point=\""
             << sp.number << "\">\n";
-        out << "<h2>Settlement point " << sp.number << " at X = " << xmlText(field(sp.x, 8, 2))
-            << ", Y = " << xmlText(field(sp.y, 8, 2)) << ' ' << u.length << ": total settlement "
+        out << "<h2>Settlement point " << sp.number << " at X = " << xmlText(coordinate(sp.x))
+            << ", Y = " << xmlText(coordinate(sp.y)) << ' ' << u.length << ": total settlement "
             << xmlText(tableSettlement(results.totalSettlement[p])) << ' ' << u.settlement
             << "</h2>\n";
         out << "<p class=\"meta\">Computed from layer " << sp.firstLayer

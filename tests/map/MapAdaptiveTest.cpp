@@ -18,6 +18,7 @@
 #include "map/Contours.h"
 #include "map/GridFindings.h"
 #include "map/SettlementGrid.h"
+#include "model/Units.h"
 #include "settle/settle.h"
 
 namespace settle {
@@ -66,7 +67,7 @@ TEST_P(AdaptiveGridOnDeck, DrawsTheFullGridsBandsContoursAndFindings) {
     const PlanBox loaded = map::planExtent(*problem);
     const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
     const double span = map::defaultSpan(loaded);
-    const double factor = map::settlementFactorOf(*problem);
+    const double factor = unitsOfCode(problem->control.unitSystem).settlementPerLength;
     for (int n : {201, 401}) {
         SCOPED_TRACE(testing::deckName(GetParam()) + " at " + std::to_string(n));
         const map::SettlementGrid full = map::computeSettlementGrid(*problem, extent, n, 0);
@@ -225,8 +226,8 @@ TEST(AdaptiveGridTest, LargestDistortionAt1001IsBetweenComputedPoints) {
     const double span = map::defaultSpan(loaded);
     const map::SettlementGrid fine =
         map::computeAdaptiveSettlementGrid(*problem, extent, 1001, span, 0);
-    const map::GridDistortion d =
-        map::largestDistortionOverSpan(fine, span, map::settlementFactorOf(*problem));
+    const map::GridDistortion d = map::largestDistortionOverSpan(
+        fine, span, unitsOfCode(problem->control.unitSystem).settlementPerLength);
     EXPECT_EQ(std::vector({d.i1, d.j1, d.i2, d.j2}), std::vector({755, 753, 787, 800}));
     const std::vector<PlanPosition> ends = {{fine.x(755), fine.y(753)}, {fine.x(787), fine.y(800)}};
     const std::vector<float> computed = map::computeSettlementsAt(*problem, ends, 0);

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "MapRunner.h"
-#include "map/SvgMap.h"
+#include "map/SheetLayout.h"
 
 namespace settle {
 namespace {

@@ -18,6 +18,8 @@
 #include "map/Contours.h"
 #include "map/GridFindings.h"
 #include "map/SettlementGrid.h"
+#include "map/SheetText.h"
+#include "model/Units.h"
 #include "record/RecordReader.h"
 #include "record/RecordWriter.h"
 #include "run/Run.h"
@@ -348,7 +350,7 @@ TEST(MapFindingsTest, DistortionOverASpanConvergesAsTheGridIsRefined) {
         const PlanBox loaded = map::planExtent(*problem);
         const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
         const double span = map::defaultSpan(loaded);
-        const double factor = problem->control.unitSystem == 2 ? 1000.0 : 12.0;
+        const double factor = unitsOfCode(problem->control.unitSystem).settlementPerLength;
         const double coarse =
             map::largestDistortionOverSpan(map::computeSettlementGrid(*problem, extent, 101, 0),
                                            span, factor)

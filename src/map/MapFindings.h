@@ -1,0 +1,45 @@
+// The findings as the map shows them: on the plan, a cross at the largest
+// settlement on the grid, a line between the grid points of the largest
+// distortion over the span and a dashed one between the deck's settlement
+// points of the largest distortion; in the panel, the same in words with
+// the distortions as 1/N.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "map/Contours.h"
+#include "map/GridFindings.h"
+#include "map/Labels.h"
+#include "map/SettlementGrid.h"
+#include "map/SheetLayout.h"
+#include "model/Problem.h"
+#include "model/Units.h"
+#include "settlement/Settlement.h"
+
+namespace settle::map {
+
+// Everything the drawing shows of its grid and points, worked out once.
+struct Findings {
+    ContourLevels levels;  // of the grid's range
+    GridPeak peak;
+    GridDistortion span;
+    double spanLength = 0.0;
+    bool spanUnderTwoSpacings = false;
+    std::vector<PointPairDistortion> pairs;  // the five largest
+};
+
+Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
+                    const SettlementResults& results, const Units& u, double span);
+
+void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGrid& grid,
+                       const Problem& problem, const Findings& fd);
+
+// The space the cross at the largest settlement keeps clear of lettering.
+Box peakMarkBox(const PlanFrame& f, const SettlementGrid& grid, const Findings& fd);
+
+// The findings in words, in the panel from `top`; returns where they end.
+double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Problem& problem,
+                         const Findings& fd, const Units& u, double top);
+
+}  // namespace settle::map

@@ -1,0 +1,116 @@
+#include "map/PlanAxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "map/Contours.h"
+#include "map/SheetText.h"
+#include "map/SvgWriting.h"
+
+namespace settle::map {
+
+namespace {
+
+// A tick's length outside the plan's frame.
+constexpr double kTick = 1.5;
+// The X values' baseline below the frame, and the Y values' right end left
+// of it.
+constexpr double kXValueDrop = 4.4;
+constexpr double kYValueGap = 2.2;
+// The axis names: X's baseline below the frame, Y's (turned) left of the
+// widest Y value.
+constexpr double kXNameDrop = 9.0;
+constexpr double kYNameGap = 2.0;
+// A tick value is reckoned this wide per character, and clear of the next
+// by this much.
+constexpr double kValueCharacter = 1.6;
+constexpr double kValueClearance = 3.0;
+
+// The scale bar: its longest length, its height, its values' baseline below
+// its top, and the ratio's place right of its end and below its top.
+constexpr double kBarLongest = 60.0;
+constexpr double kBarHeight = 1.6;
+constexpr double kBarValueDrop = 4.8;
+constexpr double kRatioGap = 8.0;
+constexpr double kRatioDrop = 2.0;
+
+// Round steps of 1, 2 or 5 times a power of ten for the axes' ticks, the
+// finest whose labels keep clear of each other.
+ContourLevels axisTicks(double low, double high, double paperLength, int decimalsWidth) {
+    for (int count = 10; count > 1; --count) {
+        const ContourLevels c = chooseContourLevels(low, high, count);
+        const double spacing = paperLength * c.step / (high - low);
+        if (spacing > decimalsWidth * kValueCharacter + kValueClearance) return c;
+    }
+    return chooseContourLevels(low, high, 1);
+}
+
+}  // namespace
+
+void writeAxes(std::ostream& out, const PlanFrame& f, const Units& u) {
+    rect(out, f.box(), "none", kInk, 0.35);
+    out << "<g class=\"axes\" fill=\"" << kInk << "\">\n";
+    const double eps = 1e-9 * std::max(f.extent.width(), f.extent.height());
+    auto widest = [](const ContourLevels& c) {
+        std::size_t w = 0;
+        for (double v : c.levels) w = std::max(w, formatNumber(v, c.decimals).size());
+        return static_cast<int>(w);
+    };
+    ContourLevels xs = axisTicks(f.extent.xMin, f.extent.xMax, f.width, 6);
+    xs = axisTicks(f.extent.xMin, f.extent.xMax, f.width, widest(xs));
+    const ContourLevels ys = axisTicks(f.extent.yMin, f.extent.yMax, f.height, 1);
+    const double bottom = f.top + f.height;
+    for (double x : xs.levels) {
+        if (x < f.extent.xMin - eps || x > f.extent.xMax + eps) continue;
+        const double p = f.px(x);
+        line(out, p, bottom, p, bottom + kTick, kInk, 0.25);
+        line(out, p, f.top, p, f.top - kTick, kInk, 0.25);
+        text(out, p, bottom + kXValueDrop, formatNumber(x, xs.decimals),
+             {kText, false, Anchor::Middle});
+    }
+    double labelWidth = 0.0;
+    for (double y : ys.levels) {
+        if (y < f.extent.yMin - eps || y > f.extent.yMax + eps) continue;
+        const double p = f.py(y);
+        line(out, f.left - kTick, p, f.left, p, kInk, 0.25);
+        line(out, f.left + f.width, p, f.left + f.width + kTick, p, kInk, 0.25);
+        const Box b = text(out, f.left - kYValueGap, centredBaseline(p, kText),
+                           formatNumber(y, ys.decimals), {kText, false, Anchor::End});
+        labelWidth = std::max(labelWidth, b.right - b.left);
+    }
+    const std::string length(u.length);
+    text(out, f.left + f.width / 2, bottom + kXNameDrop, "X (" + length + ")",
+         {kLabel, true, Anchor::Middle});
+    const double x = f.left - kYValueGap - labelWidth - kYNameGap;
+    const double y = f.top + f.height / 2;
+    out << "<text x=\"" << mm(x) << "\" y=\"" << mm(y) << "\" font-size=\"" << mm(kLabel)
+        << "\" font-weight=\"bold\" text-anchor=\"middle\" transform=\"rotate(-90 " << mm(x) << ' '
+        << mm(y) << ")\">" << xmlText("Y (" + length + ")") << "</text>\n";
+    out << "</g>\n";
+}
+
+void writeScaleBar(std::ostream& out, const PlanFrame& f, const Units& u) {
+    const double most = kBarLongest / f.scale;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(most)));
+    double length = magnitude;
+    for (double k : {1.0, 2.0, 5.0})
+        if (k * magnitude <= most) length = k * magnitude;
+    const int decimals = length < 1.0 ? static_cast<int>(std::ceil(-std::log10(length))) + 1 : 0;
+    const double x0 = kPlanLeft;
+    const double y = kScaleBarTop;
+    const double part = length * f.scale / 4.0;
+    out << "<g class=\"scale-bar\" fill=\"" << kInk << "\">\n";
+    for (int k = 0; k < 4; ++k)
+        rect(out, {x0 + k * part, y, x0 + (k + 1) * part, y + kBarHeight},
+             k % 2 == 0 ? "#000000" : "#ffffff", "#000000", 0.2);
+    for (int k = 0; k <= 4; k += 2)
+        text(out, x0 + k * part, y + kBarValueDrop,
+             formatNumber(length * k / 4.0, decimals) + (k == 4 ? " " + std::string(u.length) : ""),
+             {kText, false, Anchor::Middle});
+    text(out, x0 + 4 * part + kRatioGap, y + kRatioDrop, "SCALE " + scaleText(f.ratio) + " (A3)",
+         {kLabel, true, Anchor::Start, "class=\"scale-ratio\""});
+    out << "</g>\n";
+}
+
+}  // namespace settle::map

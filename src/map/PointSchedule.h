@@ -1,0 +1,19 @@
+// The schedule of the deck's settlement points in the panel: number, X, Y
+// and total settlement as Table 7 prints it, in two columns when there are
+// more than eleven points. Every point is listed, lettered on the plan or
+// not.
+#pragma once
+
+#include <ostream>
+
+#include "model/Problem.h"
+#include "model/Units.h"
+#include "settlement/Settlement.h"
+
+namespace settle::map {
+
+// From `top` down the panel; nothing without points.
+void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
+                        const Units& u, double top);
+
+}  // namespace settle::map

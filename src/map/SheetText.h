@@ -1,0 +1,38 @@
+// The texts of numbers and of deck values on the map's sheet and page:
+// millimetres as SVG writes them, values as the report prints them, deck
+// texts trimmed and escaped for XML.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace settle::map {
+
+// A length on the sheet in millimetres, to a hundredth: "12.50".
+std::string mm(double value);
+
+// A value to nine significant digits, for the data a drawing carries.
+std::string exact(double value);
+
+// A value with a fixed number of decimals, never "-0": "12.50", "0.00".
+std::string formatNumber(double value, int decimals);
+
+// A value as a report field of the width and decimals (F10.2 and the like)
+// prints it, without its blanks.
+std::string field(double value, int width, int decimals);
+
+// A settlement printed as Table 7 prints it (F8.3), without its blanks.
+std::string tableSettlement(float total);
+
+// A deck's plan coordinate as the report prints it (F8.2), without its
+// blanks.
+std::string coordinate(float value);
+
+// Blanks trimmed from both ends of a deck text.
+std::string trimmed(std::string_view text);
+
+// Escapes a text for XML; bytes that are not printable ASCII become '?', so
+// that any deck title gives a well-formed file.
+std::string xmlText(std::string_view text);
+
+}  // namespace settle::map
