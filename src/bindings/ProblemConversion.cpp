@@ -209,6 +209,7 @@ void readLayers(const Source& in, const py::list& layers, Problem& problem) {
         // Scaled as the reader scales it: a mass density beyond single
         // precision is the computation's to refuse, at the layer.
         layer.unitWeight = unitWeightAsHeld(layer.unitWeightAsRead, c.unitSystem);
+        refuse(in, checkLayerValues(problem, index));
     }
 }
 
@@ -235,6 +236,7 @@ void readCompressibilities(const Source& in, const py::list& comps, Problem& pro
                 comp.strain[k] =
                     percentToFraction(in.realValue(strains[k], point + " strain", point));
                 comp.pressure[k] = in.realValue(pressures[k], point + " pressure", point);
+                refuse(in, checkCurvePoint(problem, index, static_cast<int>(k)));
             }
         } else {
             if (!strains.empty())
@@ -427,7 +429,7 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
     // nothing after them is checked or read.
     if (hasAreaErrors(problem)) return;
     refuse(in, checkCountsForComputation(c));
-    refuse(in, checkDeckValues(problem));
+    refuse(in, checkLoadedAreaSizes(problem));
     readSpreadAreas(in, source, lists.spread, problem);
 }
 

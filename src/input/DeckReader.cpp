@@ -65,6 +65,7 @@ void readLayers(RecordReader& deck, RecordWriter& console, Problem& problem) {
         refuse(deck, checkLayerCompressibility(problem, i));
         problem.boundaryDepths[i + 1] = layer.bottomDepth;
         layer.unitWeight = unitWeightAsHeld(layer.unitWeightAsRead, c.unitSystem);
+        refuse(deck, checkLayerValues(problem, i));
 
         std::array<Value, kMaxBoundaries> depths;
         for (int j = 0; j <= c.layerCount; ++j) depths[j] = Value(problem.boundaryDepths[j]);
@@ -92,9 +93,9 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
             deck.readFree({FreeItem::real(comp.strain[k]), FreeItem::real(comp.pressure[k])},
                           name + " curve point " + std::to_string(k + 1));
             comp.pointDeckLine[k] = deck.lineNumber();
-        }
-        for (int k = 0; k < comp.pointCount; ++k)
             comp.strain[k] = percentToFraction(comp.strain[k]);
+            refuse(deck, checkCurvePoint(problem, j, k));
+        }
     }
 }
 
@@ -143,7 +144,7 @@ void readDeck(RecordReader& deck, RecordWriter& console, Problem& problem) {
 bool readRestOfDeck(RecordReader& deck, Problem& problem) {
     if (hasAreaErrors(problem)) return false;
     refuse(deck, checkCountsForComputation(problem.control));
-    refuse(deck, checkDeckValues(problem));
+    refuse(deck, checkLoadedAreaSizes(problem));
     ControlParameters& c = problem.control;
     deck.readFree({FreeItem::integer(c.spreadAreaCount)}, "spread-area count");
     if (c.spreadAreaCount < 0) c.spreadAreaCount = 0;

@@ -16,9 +16,9 @@ void readDeck(RecordReader& deck, RecordWriter& console, Problem& problem);
 // Reads the rest of the deck when the loaded areas passed their checks and
 // returns true; returns false, reading nothing, when they failed them (the
 // problem holds their lists). First applies the rules of the values read so
-// far (the counts for the computation, then the deck values), then reads the
-// spread-area count, the spread method and the spread areas under their
-// rules.
+// far that wait for the area checks (the counts for the computation, the
+// loaded areas' sizes), then reads the spread-area count, the spread method
+// and the spread areas under their rules.
 bool readRestOfDeck(RecordReader& deck, Problem& problem);
 
 }  // namespace settle

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/DeckValues.h"
 #include "model/DiagnosticNames.h"
 #include "model/ValueText.h"
 
@@ -19,45 +20,6 @@ RuleCheck checkCount(std::int32_t count, int limit, std::string_view name, int l
     return deckLimit("counts", line,
                      std::to_string(count) + " " + std::string(name) + " exceed the limit of " +
                          std::to_string(limit));
-}
-
-// Depths go down the profile: a layer may be of no thickness, never of less.
-// Unit weights and thickness factors are never negative.
-RuleCheck checkLayerValues(const Problem& problem, int i) {
-    const SoilLayer& layer = problem.layers[i];
-    const std::string name = recordName("soil layer", i + 1);
-    const float top = problem.boundaryDepths[i];
-    if (layer.bottomDepth < top)
-        return deckLimit(name, layer.deckLine,
-                         name + " ends at depth " + deckValueText(layer.bottomDepth) +
-                             ", above its top at depth " + deckValueText(top));
-    // The value as the deck gave it; a layer built in code holds only the
-    // scaled one.
-    if (layer.unitWeightAsRead < 0.0f || layer.unitWeight < 0.0f)
-        return deckLimit(name, layer.deckLine,
-                         name + " has a negative unit weight " +
-                             deckValueText(layer.unitWeightAsRead < 0.0f ? layer.unitWeightAsRead
-                                                                         : layer.unitWeight));
-    if (layer.thicknessFactor < 0.0f)
-        return deckLimit(
-            name, layer.deckLine,
-            name + " has a negative thickness factor " + deckValueText(layer.thicknessFactor));
-    return std::nullopt;
-}
-
-// The pressures of a curve never decrease from one point to the next.
-RuleCheck checkCurveValues(const Problem& problem, int j) {
-    const Compressibility& comp = problem.compressibilities[j];
-    for (int k = 1; k < comp.pointCount && k < kMaxCurvePoints; ++k) {
-        if (!(comp.pressure[k] < comp.pressure[k - 1])) continue;
-        const std::string name =
-            recordName("compressibility", j + 1) + " curve point " + std::to_string(k + 1);
-        return deckLimit(name, comp.pointDeckLine[k],
-                         name + " has pressure " + deckValueText(comp.pressure[k]) +
-                             ", below the pressure " + deckValueText(comp.pressure[k - 1]) +
-                             " of point " + std::to_string(k));
-    }
-    return std::nullopt;
 }
 
 // "loaded area 1 (A1  )" or "spread area 2".
@@ -95,6 +57,44 @@ RuleCheck checkLayerCompressibility(const Problem& problem, int i) {
                      name + " refers to compressibility " +
                          std::to_string(layer.compressibilityNumber) + ", outside 1 to " +
                          std::to_string(count));
+}
+
+RuleCheck checkLayerValues(const Problem& problem, int i) {
+    const SoilLayer& layer = problem.layers[i];
+    const std::string name = recordName("soil layer", i + 1);
+    const float top = problem.boundaryDepths[i];
+    if (layer.bottomDepth < top)
+        return deckLimit(name, layer.deckLine,
+                         name + " ends at depth " + deckValueText(layer.bottomDepth) +
+                             ", above its top at depth " + deckValueText(top));
+    // The value as the deck gave it; a layer built in code holds only the
+    // scaled one.
+    if (layer.unitWeightAsRead < 0.0f || layer.unitWeight < 0.0f)
+        return deckLimit(name, layer.deckLine,
+                         name + " has a negative unit weight " +
+                             deckValueText(layer.unitWeightAsRead < 0.0f ? layer.unitWeightAsRead
+                                                                         : layer.unitWeight));
+    if (layer.thicknessFactor < 0.0f)
+        return deckLimit(
+            name, layer.deckLine,
+            name + " has a negative thickness factor " + deckValueText(layer.thicknessFactor));
+    return std::nullopt;
+}
+
+RuleCheck checkCurvePoint(const Problem& problem, int j, int k) {
+    const Compressibility& comp = problem.compressibilities[j];
+    const std::string name =
+        recordName("compressibility", j + 1) + " curve point " + std::to_string(k + 1);
+    if (comp.strain[k] >= 1.0f)
+        return deckLimit(name, comp.pointDeckLine[k],
+                         name + " has strain " + deckValueText(fractionToPercent(comp.strain[k])) +
+                             " %, 100 % or more: no layer can compress by its whole thickness");
+    if (k > 0 && comp.pressure[k] < comp.pressure[k - 1])
+        return deckLimit(name, comp.pointDeckLine[k],
+                         name + " has pressure " + deckValueText(comp.pressure[k]) +
+                             ", below the pressure " + deckValueText(comp.pressure[k - 1]) +
+                             " of point " + std::to_string(k));
+    return std::nullopt;
 }
 
 RuleCheck checkCurvePointCount(const Problem& problem, int j) {
@@ -146,11 +146,7 @@ RuleCheck checkCountsForComputation(const ControlParameters& c) {
     return std::nullopt;
 }
 
-RuleCheck checkDeckValues(const Problem& problem) {
-    for (int i = 0; i < problem.control.layerCount; ++i)
-        if (auto b = checkLayerValues(problem, i)) return b;
-    for (int j = 0; j < problem.control.compressibilityCount; ++j)
-        if (auto b = checkCurveValues(problem, j)) return b;
+RuleCheck checkLoadedAreaSizes(const Problem& problem) {
     for (int n = 0; n < problem.control.areaCount; ++n)
         if (auto b = checkAreaSize(problem, n)) return b;
     return std::nullopt;
@@ -198,11 +194,17 @@ RuleCheck checkProblemRules(Problem& problem) {
     problem.boundaryDepths[0] = 0.0f;
     for (int i = 0; i < c.layerCount; ++i)
         problem.boundaryDepths[i + 1] = problem.layers[i].bottomDepth;
-    for (int i = 0; i < c.layerCount; ++i)
+    for (int i = 0; i < c.layerCount; ++i) {
         if (auto b = checkLayerCompressibility(problem, i)) return b;
-    for (int j = 0; j < c.compressibilityCount; ++j)
-        if (problem.compressibilities[j].pointCount >= 2)
-            if (auto b = checkCurvePointCount(problem, j)) return b;
+        if (auto b = checkLayerValues(problem, i)) return b;
+    }
+    for (int j = 0; j < c.compressibilityCount; ++j) {
+        const Compressibility& comp = problem.compressibilities[j];
+        if (comp.pointCount < 2) continue;
+        if (auto b = checkCurvePointCount(problem, j)) return b;
+        for (int k = 0; k < comp.pointCount; ++k)
+            if (auto b = checkCurvePoint(problem, j, k)) return b;
+    }
     for (int p = 0; p < c.pointCount; ++p)
         if (auto b = checkPointFirstLayer(problem, p)) return b;
     problem.shapeErrorAreas = {};
@@ -210,7 +212,7 @@ RuleCheck checkProblemRules(Problem& problem) {
     for (int n = 0; n < c.areaCount; ++n) checkLoadedArea(problem, n);
     if (hasAreaErrors(problem)) return std::nullopt;
     if (auto b = checkCountsForComputation(c)) return b;
-    if (auto b = checkDeckValues(problem)) return b;
+    if (auto b = checkLoadedAreaSizes(problem)) return b;
     if (auto b = checkSpreadAreaCount(c, 0)) return b;
     if (auto b = checkSpreadMethod(c, 0)) return b;
     for (int t = 0; t < c.spreadAreaCount && c.areaCount + t < kMaxAreas; ++t)

@@ -40,6 +40,16 @@ RuleCheck checkLayerCompressibility(const Problem& problem, int layer);
 // its source text, the line after the head, is read.
 RuleCheck checkCurvePointCount(const Problem& problem, int compressibility);
 
+// Soil layer `layer` (0-based), once read: its bottom is not above its top
+// (a layer may be of no thickness, never of less), and neither its unit
+// weight nor its thickness factor is negative.
+RuleCheck checkLayerValues(const Problem& problem, int layer);
+
+// Curve point `point` (0-based) of a compressibility, once read: its strain
+// is below 100 % (held as a fraction below 1), and its pressure is not below
+// the pressure of the point before it.
+RuleCheck checkCurvePoint(const Problem& problem, int compressibility, int point);
+
 // A settlement point begins at layer 1 or below.
 RuleCheck checkPointFirstLayer(const Problem& problem, int point);
 
@@ -54,13 +64,10 @@ bool hasAreaErrors(const Problem& problem);
 // the computation.
 RuleCheck checkCountsForComputation(const ControlParameters& control);
 
-// Once the loaded areas have passed their checks, the values read so far that
-// can only be mistakes, each located at its record: a layer bottom above its
-// top, a negative unit weight or thickness factor, a curve pressure below the
-// pressure of the point before it, a negative side or diameter of a loaded
-// area. Made after the area checks so that a deck whose areas fail them still
-// gets their listing.
-RuleCheck checkDeckValues(const Problem& problem);
+// Once the loaded areas have passed their checks, the sizes of the loaded
+// areas (checkAreaSize of each, in order): an area whose shape or level
+// failed its checks gets its listing whatever its sizes.
+RuleCheck checkLoadedAreaSizes(const Problem& problem);
 
 // The spread-area count record (at `line`): loaded and spread areas together
 // within the capacity.
@@ -76,10 +83,11 @@ RuleCheck checkSpreadMethod(const ControlParameters& control, int line);
 RuleCheck checkAreaSize(const Problem& problem, int area);
 
 // Every rule, in the reader's order, for a problem held whole: the counts,
-// each layer's compressibility, each curve's point count, each point's first
-// layer, the loaded-area checks (their lists refilled), then, when the areas
-// passed, the counts for the computation, the deck values, the spread-area
-// count and method and each spread area's size. The first broken rule, or
+// each layer's compressibility and values, each curve's point count and
+// points, each point's first layer, the loaded-area checks (their lists
+// refilled), then, when the areas passed, the counts for the computation, the
+// loaded areas' sizes, the spread-area count and method and each spread
+// area's size. The first broken rule, or
 // nothing; the area lists say whether the areas passed.
 RuleCheck checkProblemRules(Problem& problem);
 

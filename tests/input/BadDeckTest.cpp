@@ -295,6 +295,15 @@ TEST_P(MistakenValueTest, EndsRunBeforeAnyOutput) {
     expectFatal(runDeck(withLines(GetParam().lines)), GetParam().diagnostic);
 }
 
+// The echo stops at a refused layer: layer 1 is echoed, layer 2 and all
+// after it are not.
+TEST(BadDeckTest, EchoStopsAtTheRefusedLayer) {
+    const Outcome o = runDeck(withLines({{6, "2 5.0 110.0 2 1.0"}}));
+    EXPECT_NE(o.console.find("   120.0000   "), std::string::npos) << o.console;
+    EXPECT_EQ(o.console.find("   110.0000   "), std::string::npos) << o.console;
+    EXPECT_EQ(o.console.find("SAND"), std::string::npos) << o.console;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, MistakenValueTest,
     ::testing::Values(
@@ -353,6 +362,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {{19, "-1"}},
                 "severe (601): spread method -1 is outside 1 to 3, unit 5, file deck.dat (line "
                 "19, spread method)"},
+        Mistake{"curveStrainOfAHundredPercent",
+                {{13, "100.0 10.0"}},
+                "severe (601): compressibility 2 curve point 2 has strain 100 %, 100 % or more: "
+                "no layer can compress by its whole thickness, unit 5, file deck.dat (line 13, "
+                "compressibility 2 curve point 2)"},
+        // A layer or curve value is refused where its record is read, before
+        // the loaded-area checks: the boundaries it breaks would otherwise
+        // put the area at no boundary and list it instead.
+        Mistake{"layerRefusedBeforeTheAreaChecks",
+                {{6, "2 5.0 110.0 2 1.0"}, {17, "1 0.0 0.0 4.0 4.0 0.0 2.0 3.0"}},
+                "severe (601): soil layer 2 ends at depth 5, above its top at depth 10, unit 5, "
+                "file deck.dat (line 6, soil layer 2)"},
+        Mistake{"curveRefusedBeforeTheAreaChecks",
+                {{13, "3.0 0.5"}, {17, "5 0.0 0.0 4.0 4.0 0.0 2.0 0.0"}},
+                "severe (601): compressibility 2 curve point 2 has pressure 0.5, below the "
+                "pressure 1 of point 1, unit 5, file deck.dat (line 13, compressibility 2 curve "
+                "point 2)"},
         // Of several mistakes, the first in the deck is named.
         Mistake{"firstOfTwoMistakes",
                 {{6, "2 5.0 110.0 2 1.0"}, {13, "3.0 0.5"}},
@@ -417,10 +443,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Kept{"badShapeListedBeforeNegativeSide",
                            {{17, "5 0.0 0.0 -4.0 4.0 0.0 2.0 0.0"}},
                            kShapeListing},
-                      Kept{"offBoundaryListedBeforeBadLayers",
-                           {{5, "1 10.0 -120.0 1 -1.0"},
-                            {6, "2 5.0 110.0 2 1.0"},
-                            {17, "1 0.0 0.0 4.0 4.0 0.0 2.0 3.0"}},
+                      Kept{"offBoundaryListedBeforeNegativeSide",
+                           {{17, "1 0.0 0.0 -4.0 4.0 0.0 2.0 3.0"}},
                            kLevelListing}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Problem& p) { p.compressibilities[0].pointCount = 49; },
                  "compressibility 1 head", 8,
                  "compressibility 1 has 49 curve points, more than the limit of 48"},
+        RuleCase{"curve strain of 100 %",
+                 [](Problem& p) { p.compressibilities[0].strain[1] = 1.0f; },
+                 "compressibility 1 curve point 2", 10,
+                 "compressibility 1 curve point 2 has strain 100 %, 100 % or more: no layer can "
+                 "compress by its whole thickness"},
         RuleCase{"point above the first layer", [](Problem& p) { p.points[0].firstLayer = 0; },
                  "settlement point 1", 11,
                  "settlement point 1 begins at layer 0, below the first layer 1"},
@@ -146,21 +151,27 @@ TEST(RulesTest, KeptProblemBreaksNoRuleAndPassesItsAreaChecks) {
 
 TEST(RulesTest, FirstBrokenInTheReadersOrderIsReported) {
     auto problem = keptProblem();
-    problem->points[0].firstLayer = 0;             // a point record
-    problem->layers[1].compressibilityNumber = 3;  // an earlier layer record
-    problem->layers[0].thicknessFactor = -1.0f;    // checked only after the areas
+    problem->areas[0].yLength = -1.0f;               // checked only after the areas
+    problem->points[0].firstLayer = 0;               // a point record
+    problem->compressibilities[0].strain[1] = 1.5f;  // a curve point, before the points
+    problem->layers[1].compressibilityNumber = 3;    // a layer record, before the curves
+    problem->layers[0].thicknessFactor = -1.0f;      // the first layer record
+    EXPECT_EQ(checkProblemRules(*problem)->record, "soil layer 1");
+    problem->layers[0].thicknessFactor = 1.0f;
     EXPECT_EQ(checkProblemRules(*problem)->record, "soil layer 2");
     problem->layers[1].compressibilityNumber = 1;
+    EXPECT_EQ(checkProblemRules(*problem)->record, "compressibility 1 curve point 2");
+    problem->compressibilities[0].strain[1] = 0.05f;
     EXPECT_EQ(checkProblemRules(*problem)->record, "settlement point 1");
     problem->points[0].firstLayer = 1;
-    EXPECT_EQ(checkProblemRules(*problem)->record, "soil layer 1");
+    EXPECT_EQ(checkProblemRules(*problem)->record, "loaded area 1 data");
 }
 
 TEST(RulesTest, AreasFailingTheirChecksStopTheLaterRulesAndAreListed) {
     auto problem = keptProblem();
-    problem->areas[0].elevation = 5.0f;       // not at a layer boundary
-    problem->control.spreadMethod = 9;        // a later rule, not reached
-    problem->layers[0].thicknessFactor = -1;  // nor this one
+    problem->areas[0].elevation = 5.0f;  // not at a layer boundary
+    problem->control.spreadMethod = 9;   // a later rule, not reached
+    problem->areas[0].xLength = -1.0f;   // nor this one
     EXPECT_FALSE(checkProblemRules(*problem).has_value());
     ASSERT_EQ(problem->boundaryErrorAreas.count, 1);
     EXPECT_EQ(problem->boundaryErrorAreas.positions[0], 1);

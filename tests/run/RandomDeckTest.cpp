@@ -29,10 +29,12 @@ class DeckBuilder {
         std::vector<double> depths{0.0};
         double depth = 0.0;
         for (int l = 1; l <= layers; ++l) {
-            depth += chance(0.1) ? -1.0 : real(0.0, 8.0);
+            // A refused layer ends the deck where it is read: rare enough that
+            // most decks reach their areas.
+            depth += chance(0.01) ? -1.0 : real(0.0, 8.0);
             depths.push_back(depth);
-            d << l << " " << depth << " " << real(-20.0, 140.0) << " " << integer(1, comps) << " "
-              << real(0.0, 2.0) << "\n";
+            d << l << " " << depth << " " << (chance(0.01) ? -20.0 : real(0.0, 140.0)) << " "
+              << integer(1, comps) << " " << real(0.0, 2.0) << "\n";
         }
         for (int c = 1; c <= comps; ++c) {
             const int n = pick({0, 1, 2, 3, 6});
@@ -43,7 +45,7 @@ class DeckBuilder {
                 double p = chance(0.1) ? -0.5 : real(0.0, 0.5);
                 for (int k = 0; k < n; ++k) {
                     d << real(0.0, 30.0) << " " << p << "\n";
-                    p += chance(0.1) ? -real(0.0, 1.0) : real(0.0, 20.0);
+                    p += chance(0.01) ? -real(0.0, 1.0) : real(0.0, 20.0);
                 }
             }
         }
