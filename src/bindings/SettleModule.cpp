@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "bindings/ProblemConversion.h"
+#include "model/Rules.h"
 #include "record/DiscardingStream.h"
 #include "record/UnitNumbers.h"
 #include "settle/settle.h"
@@ -109,14 +110,11 @@ std::string areaIdOf(const Problem& problem, int position) {
     return id;
 }
 
-py::list areaList(const Problem& problem, const AreaErrorList& list, std::string& words) {
+py::list areaList(const Problem& problem, const AreaErrorList& list) {
     py::list out;
     for (int i = 0; i < list.count; ++i) {
         const int position = list.positions[i];
-        const std::string id = areaIdOf(problem, position);
-        out.append(py::make_tuple(position, latin1(id)));
-        if (i > 0) words += ", ";
-        words += std::to_string(position) + " (" + id + ")";
+        out.append(py::make_tuple(position, latin1(areaIdOf(problem, position))));
     }
     return out;
 }
@@ -125,13 +123,9 @@ py::list areaList(const Problem& problem, const AreaErrorList& list, std::string
 // report and computes nothing.
 [[noreturn]] void raiseAreaChecks(const Run& run, const std::string& fileName) {
     const Problem& problem = run.problem;
-    std::string shapes, levels;
-    py::list shapeList = areaList(problem, problem.shapeErrorAreas, shapes);
-    py::list levelList = areaList(problem, problem.boundaryErrorAreas, levels);
-    std::string message = "loaded areas failed their checks:";
-    if (!shapes.empty()) message += " shape code not 1 or 2 in areas " + shapes;
-    if (!shapes.empty() && !levels.empty()) message += ";";
-    if (!levels.empty()) message += " level not on a layer boundary in areas " + levels;
+    py::list shapeList = areaList(problem, problem.shapeErrorAreas);
+    py::list levelList = areaList(problem, problem.boundaryErrorAreas);
+    const std::string message = failedAreaChecksText(problem);
     const std::string diagnostic =
         message + ", unit " + std::to_string(kDeckUnit) + ", file " + fileName;
     std::ostringstream listing;

@@ -132,6 +132,32 @@ bool hasAreaErrors(const Problem& problem) {
     return !problem.shapeErrorAreas.empty() || !problem.boundaryErrorAreas.empty();
 }
 
+namespace {
+
+// "2 (E2), 5 (E5)": the areas of a list, each with its ID without blanks.
+std::string areaListText(const Problem& problem, const AreaErrorList& list) {
+    std::string text;
+    for (int i = 0; i < list.count; ++i) {
+        std::string id(problem.areas[list.positions[i] - 1].id.view());
+        while (!id.empty() && id.back() == ' ') id.pop_back();
+        if (i > 0) text += ", ";
+        text += std::to_string(list.positions[i]) + " (" + id + ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string failedAreaChecksText(const Problem& problem) {
+    const std::string shapes = areaListText(problem, problem.shapeErrorAreas);
+    const std::string levels = areaListText(problem, problem.boundaryErrorAreas);
+    std::string text = "loaded areas failed their checks:";
+    if (!shapes.empty()) text += " shape code not 1 or 2 in areas " + shapes;
+    if (!shapes.empty() && !levels.empty()) text += ";";
+    if (!levels.empty()) text += " level not on a layer boundary in areas " + levels;
+    return text;
+}
+
 RuleCheck checkCountsForComputation(const ControlParameters& c) {
     const std::pair<std::int32_t, const char*> counts[] = {
         {c.layerCount, "soil layers"},

@@ -59,6 +59,10 @@ RuleCheck checkPointFirstLayer(const Problem& problem, int point);
 // lists, which the report lists and which end the run after the last area.
 void checkLoadedArea(Problem& problem, int area);
 bool hasAreaErrors(const Problem& problem);
+// What the failed area checks found, for a message: "loaded areas failed
+// their checks: shape code not 1 or 2 in areas 2 (E2); level not on a layer
+// boundary in areas 3 (E3), 5 (E5)".
+std::string failedAreaChecksText(const Problem& problem);
 
 // Once the loaded areas have passed their checks: no negative count reaches
 // the computation.

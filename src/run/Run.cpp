@@ -1,6 +1,7 @@
 #include "run/Run.h"
 
 #include "input/DeckReader.h"
+#include "model/Rules.h"
 #include "report/AreaErrorListing.h"
 #include "report/PageFrame.h"
 #include "report/ProblemTables.h"
@@ -53,6 +54,10 @@ void runProblem(Run& run, RunStreams& files) {
     console.write(R"(10X, "EXECUTION IN PROGRESS", /)"_layout, {});
     if (!readProblem(run, deck, console)) {
         writeAreaErrorListing(report, run.problem);
+        // The status stays 0, as the listing ends a run orderly; the console
+        // says why nothing was computed.
+        console.writeRecord("warning: " + failedAreaChecksText(run.problem) +
+                            ": nothing is computed, and the report lists these areas");
         console.flush();
         return;
     }
