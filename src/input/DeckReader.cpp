@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/DeckValues.h"
+#include "model/DeckWarnings.h"
 #include "model/DiagnosticNames.h"
 #include "model/Rules.h"
 #include "record/Failure.h"
@@ -17,6 +18,11 @@ namespace {
 // that holds no line of its own, at the line read last.
 void refuse(const RecordReader& deck, const RuleCheck& check) {
     refuseIfBroken(check, deck.unit(), deck.fileName());
+}
+
+// A legal value that is usually a slip, after the echo of its record.
+void warn(RecordWriter& console, const DeckWarning& warning) {
+    if (warning) console.writeRecord("warning: " + *warning);
 }
 
 template <int N>
@@ -72,6 +78,8 @@ void readLayers(RecordReader& deck, RecordWriter& console, Problem& problem) {
         console.writeFree(std::span<const Value>(depths.data(), c.layerCount + 1));
         console.writeFree(
             {layer.number, layer.unitWeight, layer.compressibilityNumber, layer.thicknessFactor});
+        warn(console, layerNumberWarning(problem, i));
+        warn(console, unitWeightWarning(problem, i));
     }
 }
 
@@ -96,7 +104,9 @@ void readCompressibilities(RecordReader& deck, RecordWriter& console, Problem& p
             comp.strain[k] = percentToFraction(comp.strain[k]);
             refuse(deck, checkCurvePoint(problem, j, k));
         }
+        warn(console, fallingStrainWarning(problem, j));
     }
+    warn(console, compressibilityNumberWarning(problem));
 }
 
 void readPoints(RecordReader& deck, RecordWriter& console, Problem& problem) {
@@ -109,6 +119,7 @@ void readPoints(RecordReader& deck, RecordWriter& console, Problem& problem) {
         point.deckLine = deck.lineNumber();
         refuse(deck, checkPointFirstLayer(problem, p));
         console.writeFree({point.number, point.x, point.y, point.firstLayer});
+        warn(console, pointNumberWarning(problem, p));
     }
 }
 

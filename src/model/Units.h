@@ -34,6 +34,7 @@ struct Units {
     std::string_view pressure;        // KSF / KPA
     std::string_view settlement;      // IN. / MM
     std::string_view settlementWord;  // INCHES / MILLIMETRES
+    std::string_view unitWeight;      // LB/FT**3 / KN/M**3, as the deck gives it
 };
 
 Units unitsOf(UnitSystem system);

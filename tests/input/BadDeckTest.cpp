@@ -501,15 +501,28 @@ void PrintTo(const Warned& w, std::ostream* os) {
 
 class WarningTest : public ::testing::TestWithParam<Warned> {};
 
+// The console without its warning lines.
+std::string withoutWarningLines(const std::string& console) {
+    std::string kept;
+    std::size_t start = 0;
+    for (std::size_t end; (end = console.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        if (console.compare(start, 9, "warning: ") != 0)
+            kept += console.substr(start, end - start + 2);
+    }
+    return kept + console.substr(start);
+}
+
 TEST_P(WarningTest, WarnsOnceAndChangesNoOutput) {
     const std::string deck = withLines(GetParam().lines);
     const Outcome o = runDeck(deck);
     const Outcome quiet = runWithoutWarnings(deck);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(warningLines(o.console), GetParam().warnings);
-    std::string warnings;
-    for (const std::string& w : GetParam().warnings) warnings += w + "\r\n";
-    EXPECT_EQ(o.console, quiet.console + warnings);
+    // The deck's warnings stand after the echo of their records, as the
+    // reader writes them; the run's follow the whole echo.
+    ASSERT_EQ(o.console.substr(0, quiet.console.size()), quiet.console);
+    EXPECT_EQ(withoutWarningLines(o.console.substr(quiet.console.size())), "");
     EXPECT_EQ(o.report, quiet.report);
     EXPECT_EQ(o.results, quiet.results);
     EXPECT_EQ(o.log, quiet.log);
@@ -564,6 +577,51 @@ INSTANTIATE_TEST_SUITE_P(
                 "precision to keep distances to 0.001: move the origin of the coordinates near "
                 "the site"}},
         Warned{"coordinateBelowCoarseLimit", {{15, "2 -8191.99 0.0 2"}}, {}},
+        // Table 2's mass density of an S.I. deck typed back as its unit weight.
+        // The curve reaches far enough for the pressures of so heavy a layer.
+        Warned{
+            "massDensityTypedAsUnitWeight",
+            {{3, "2"}, {5, "1 10.0 19.0 1 1.0"}, {6, "2 20.0 1886.5 2 1.0"}, {13, "3.0 100000.0"}},
+            {"warning: soil layer 2 (line 6): unit weight 1886.5 KN/M**3 is outside the 3 to "
+             "30 KN/M**3 of soils: a mass density typed as a unit weight? S.I. decks give unit "
+             "weights in KN/M**3 (Table 2 prints the mass density, KG/M**3)"}},
+        // Layer 2's overburden pressure (10 x 18.5 + 5 x 110) / 1000 = 0.735 is
+        // kept above the curve's first point.
+        Warned{"siUnitWeightInAUSDeck",
+               {{5, "1 10.0 18.5 1 1.0"}, {12, "1.0 0.5"}},
+               {"warning: soil layer 1 (line 5): unit weight 18.5 LB/FT**3 is outside the 20 to "
+                "200 LB/FT**3 of soils: a unit weight in KN/M**3 in a U.S. deck? U.S. decks give "
+                "LB/FT**3"}},
+        Warned{"weightlessLayer",
+               {{6, "2 20.0 0.0 2 1.0"}},
+               {"warning: soil layer 2 (line 6): unit weight 0 LB/FT**3 is outside the 20 to 200 "
+                "LB/FT**3 of soils"}},
+        Warned{"unitWeightsAtTheEndsOfTheRange",
+               {{5, "1 10.0 20.0 1 1.0"}, {6, "2 20.0 200.0 2 1.0"}},
+               {}},
+        Warned{"layersOutOfSequence",
+               {{6, "3 20.0 110.0 2 1.0"}},
+               {"warning: soil layer 2 (line 6) is numbered 3: the layer records are out of "
+                "sequence from here (a layer record left out or repeated?); layers are taken in "
+                "the order of the deck"}},
+        Warned{"compressibilitiesNumberedBackwards",
+               {{7, "2 0"}, {10, "1 2"}},
+               {"warning: compressibility 1 (line 7) is numbered 2: layers refer to a "
+                "compressibility by its position in the deck, not by its number; computed: layer "
+                "1 with compressibility 1 (numbered 2), layer 2 with compressibility 2 (numbered "
+                "1)"}},
+        Warned{"pointsOutOfSequence",
+               {{15, "3 5.0 0.0 2"}},
+               {"warning: settlement point 2 (line 15) is numbered 3: the point records are out "
+                "of sequence from here (a point record left out or repeated?); points are taken "
+                "in the order of the deck"}},
+        // Void ratios typed as strains: 1.2 falling to 1.0 (in percent, as
+        // strains are read).
+        Warned{"strainFallingAsPressureRises",
+               {{12, "1.2 1.0"}, {13, "1.0 10.0"}},
+               {"warning: compressibility 2 (line 10): the strain falls from 1.2 % at curve point "
+                "1 to 1 % at point 2 (line 13) as the pressure rises, which computes a heave under "
+                "load: void ratios typed as strains?"}},
         // LOADING is F7.3 (at most 999.999); the area stands 1000 ft away from
         // the points, so it adds no stress there.
         Warned{"loadThatOverflowsItsField",
