@@ -2,8 +2,8 @@
 // grid first, then finer points only in the cells where a contour level may
 // pass, where the largest settlement may lie or a smaller one than found
 // would move the contour levels, over small loaded areas, and at the pairs
-// of points that may hold the largest distortion over the span. Everywhere else the grid's values
-// are blended from the corners of their cell.
+// of points that may hold the largest distortion over the span. Everywhere
+// else the grid's values are blended from the corners of their cell.
 //
 // What the drawing shows is meant to be the same as from the fully computed
 // grid, as far as the margins of the estimate hold (the tests compare both):
@@ -13,6 +13,7 @@
 // contour levels are those of the full grid's range.
 #pragma once
 
+#include "map/GridRefinement.h"
 #include "map/SettlementGrid.h"
 #include "model/Problem.h"
 
@@ -25,5 +26,8 @@ namespace settle::map {
 SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
                                              const ProgressReport& progress = {});
+
+// The same refinement of whatever field `setting.settlements` computes.
+SettlementGrid refineGrid(const PlanBox& extent, int size, const RefinementSetting& setting);
 
 }  // namespace settle::map

@@ -219,11 +219,8 @@ ContourLevels chooseContourLevels(double low, double high, int bands) {
     return c;
 }
 
-int bandOf(const std::vector<double>& levels, double v) {
-    const int bands = static_cast<int>(levels.size()) - 1;
-    const auto it = std::upper_bound(levels.begin(), levels.end(), v);
-    const int k = static_cast<int>(it - levels.begin()) - 1;
-    return std::clamp(k, 0, std::max(bands - 1, 0));
+int levelsAtOrBelow(const std::vector<double>& levels, double v) {
+    return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin());
 }
 
 std::vector<std::vector<Ring>> bandRings(const SettlementGrid& grid,

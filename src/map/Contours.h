@@ -33,10 +33,13 @@ ContourLevels chooseContourLevels(double low, double high, int bands = kContourB
 using Ring = std::vector<PlanPosition>;
 using Polyline = std::vector<PlanPosition>;
 
-// The band of a value: the last k with levels[k] <= v, clamped to the bands,
-// so that the lowest band also holds values below the first level and the
-// highest those at or above the last.
-int bandOf(const std::vector<double>& levels, double v);
+// Where a value lies among the levels: how many of them lie at or below it.
+// Between levels k and k + 1 it is k + 1, for band k; it is 0 below the
+// first level and levels.size() at or above the last. The drawing's outer
+// bands also hold the values beyond the outer levels, but a contour line is
+// drawn at every level, the outer ones too: whether a cell is crossed by a
+// contour is whether its corners lie at different places by this rule.
+int levelsAtOrBelow(const std::vector<double>& levels, double v);
 
 // Per band k (between levels k and k + 1), the rings bounding the part of
 // the grid in that band: outer boundaries and holes alike, each traced with

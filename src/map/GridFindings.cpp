@@ -43,16 +43,14 @@ std::vector<SpanOffset> spanOffsets(const PlanBox& extent, int size, double span
 GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,
                                          double settlementFactor) {
     GridDistortion worst;
-    const int n = grid.size;
-    for (const SpanOffset& o : spanOffsets(grid.extent, n, span)) {
-        const double scale = 1.0 / (settlementFactor * o.distance);
-        for (int j = std::max(0, -o.dj); j < std::min(n, n - o.dj); ++j)
-            for (int i = std::max(0, -o.di); i < std::min(n, n - o.di); ++i) {
-                const double beta =
-                    std::abs(double(grid.at(i + o.di, j + o.dj)) - double(grid.at(i, j))) * scale;
-                if (beta > worst.value) worst = {i, j, i + o.di, j + o.dj, o.distance, beta};
-            }
-    }
+    forEachSpanPair(grid.size, spanOffsets(grid.extent, grid.size, span), settlementFactor,
+                    [&](int i, int j, const SpanOffset& o, double scale) {
+                        const double beta =
+                            std::abs(double(grid.at(i + o.di, j + o.dj)) - double(grid.at(i, j))) *
+                            scale;
+                        if (beta > worst.value)
+                            worst = {i, j, i + o.di, j + o.dj, o.distance, beta};
+                    });
     return worst;
 }
 

@@ -4,6 +4,8 @@
 // the deck's own settlement points.
 #pragma once
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "map/SettlementGrid.h"
@@ -46,6 +48,22 @@ struct SpanOffset {
 // tried: one per direction (of kSpanDirections over a half turn) whose
 // nearest grid step lies within half a grid spacing of the span, each once.
 std::vector<SpanOffset> spanOffsets(const PlanBox& extent, int size, double span);
+
+// Every pair of grid points one of the offsets apart, offset by offset in
+// their order and row by row: visit(i, j, offset, scale) for the pair (i, j)
+// and (i + offset.di, j + offset.dj), both on the grid, where the pair's
+// angular distortion is the difference of their settlements times `scale`
+// (1 / (settlementFactor times the offset's distance)).
+template <typename Visit>
+void forEachSpanPair(int size, const std::vector<SpanOffset>& offsets, double settlementFactor,
+                     Visit&& visit) {
+    for (const SpanOffset& o : offsets) {
+        const double scale = 1.0 / (settlementFactor * o.distance);
+        for (int j = std::max(0, -o.dj); j < std::min(size, size - o.dj); ++j)
+            for (int i = std::max(0, -o.di); i < std::min(size, size - o.di); ++i)
+                visit(i, j, o, scale);
+    }
+}
 
 // The largest angular distortion between grid points about `span` apart: for
 // each of kSpanDirections directions, every grid point is paired with the

@@ -37,11 +37,9 @@ std::vector<fs::path> mapDecks() {
     return out;
 }
 
-// Contour levels a value lies on or above: finer than its band, which
-// clamps the outer bands.
-int levelsBelow(const std::vector<double>& levels, double v) {
-    return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin());
-}
+// Where a value lies among the contour levels, finer than its band: the
+// contour lines are drawn at the outer levels too.
+using map::levelsAtOrBelow;
 
 bool samePoints(const std::vector<PlanPosition>& a, const std::vector<PlanPosition>& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& p, auto& q) {
@@ -88,13 +86,14 @@ TEST_P(AdaptiveGridOnDeck, DrawsTheFullGridsBandsContoursAndFindings) {
         int otherBand = 0, otherCorner = 0;
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
-                if (levelsBelow(levels, fine.at(i, j)) != levelsBelow(levels, full.at(i, j)))
+                if (levelsAtOrBelow(levels, fine.at(i, j)) !=
+                    levelsAtOrBelow(levels, full.at(i, j)))
                     ++otherBand;
                 if (i + 1 == n || j + 1 == n) continue;
-                const int b = levelsBelow(levels, full.at(i, j));
-                const bool crossed = levelsBelow(levels, full.at(i + 1, j)) != b ||
-                                     levelsBelow(levels, full.at(i, j + 1)) != b ||
-                                     levelsBelow(levels, full.at(i + 1, j + 1)) != b;
+                const int b = levelsAtOrBelow(levels, full.at(i, j));
+                const bool crossed = levelsAtOrBelow(levels, full.at(i + 1, j)) != b ||
+                                     levelsAtOrBelow(levels, full.at(i, j + 1)) != b ||
+                                     levelsAtOrBelow(levels, full.at(i + 1, j + 1)) != b;
                 if (crossed)
                     for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
                         if (fine.at(ci, cj) != full.at(ci, cj)) ++otherCorner;
@@ -199,12 +198,13 @@ TEST(AdaptiveGridTest, FindsAPointPastASpreadStepAt1001) {
     ASSERT_LT(at(394, 522), 5.0f);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
-            EXPECT_EQ(levelsBelow(levels, fine.at(i, j)), levelsBelow(levels, at(i, j)))
+            EXPECT_EQ(levelsAtOrBelow(levels, fine.at(i, j)), levelsAtOrBelow(levels, at(i, j)))
                 << "point (" << i << ", " << j << ")";
             if (i == i1 || j == j1) continue;
-            const int b = levelsBelow(levels, at(i, j));
-            if (levelsBelow(levels, at(i + 1, j)) != b || levelsBelow(levels, at(i, j + 1)) != b ||
-                levelsBelow(levels, at(i + 1, j + 1)) != b) {
+            const int b = levelsAtOrBelow(levels, at(i, j));
+            if (levelsAtOrBelow(levels, at(i + 1, j)) != b ||
+                levelsAtOrBelow(levels, at(i, j + 1)) != b ||
+                levelsAtOrBelow(levels, at(i + 1, j + 1)) != b) {
                 for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
                     EXPECT_EQ(fine.at(ci, cj), at(ci, cj)) << "corner (" << ci << ", " << cj << ")";
             }
