@@ -85,7 +85,8 @@ void writeAreaCheckListing(const Run& run, std::ostream& report);
 void compute(Run& run, std::ostream& log);
 
 // The warnings of a computed run, one console line each, as the program
-// writes them: a point below the last layer, a pressure beyond a curve,
+// writes them: first those of the deck (which the echo of readDeck holds
+// too), then a point below the last layer, a pressure beyond a curve,
 // coordinates too large to keep distances, a value that prints as asterisks.
 void writeWarnings(const Run& run, std::ostream& console);
 

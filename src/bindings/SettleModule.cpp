@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "bindings/ProblemConversion.h"
-#include "model/DeckWarnings.h"
 #include "model/Rules.h"
 #include "record/DiscardingStream.h"
 #include "record/UnitNumbers.h"
@@ -229,9 +228,7 @@ py::list runWarnings(const Run& run) {
         return 0;
     });
     const std::string text = console.str();
-    // The deck's warnings come first, as on the program's console.
     py::list lines;
-    for (const std::string& w : deckWarnings(run.problem)) lines.append(latin1("warning: " + w));
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();

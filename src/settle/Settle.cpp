@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "model/DeckWarnings.h"
 #include "model/Rules.h"
 #include "record/InputFile.h"
 #include "report/AreaErrorListing.h"
@@ -50,6 +51,7 @@ void compute(Run& run, std::ostream& log) {
 
 void writeWarnings(const Run& run, std::ostream& console) {
     RecordWriter writer(console, kConsoleUnit, "console");
+    for (const std::string& w : deckWarnings(run.problem)) writer.writeRecord("warning: " + w);
     writeRunWarnings(writer, run.problem, run.profile, run.settlement);
 }
 

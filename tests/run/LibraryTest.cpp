@@ -122,8 +122,11 @@ TEST(LibraryTest, ProblemBuiltInCodeIsCheckedThenComputed) {
     compute(*run, log);
     EXPECT_NEAR(run->settlement.totalSettlement[0], 1.2, 1e-4);
     writeWarnings(*run, console);
-    // 10000.00 is eight characters, one more than Table 5's XLEN column holds.
+    // A weightless layer is no soil; 10000.00 is eight characters, one more
+    // than Table 5's XLEN column holds.
     EXPECT_EQ(console.str(),
+              "warning: soil layer 1: unit weight 0 LB/FT**3 is outside the 20 to 200 LB/FT**3 "
+              "of soils\r\n"
               "warning: Table 5 and the results data file, loaded area 1 (MAT ): XLEN 10000 "
               "prints as asterisks\r\n");
     EXPECT_EQ(unitsOf(*run).settlement, "IN.");
