@@ -58,70 +58,90 @@ bool sameTracing(const Traced& a, const Traced& b) {
     return true;
 }
 
-class AdaptiveGridOnDeck : public ::testing::TestWithParam<fs::path> {};
+// A deck that makes a map, at a grid size.
+struct DeckAtSize {
+    fs::path deck;
+    int size = 0;
+};
+
+void PrintTo(const DeckAtSize& d, std::ostream* out) {
+    *out << testing::deckName(d.deck) << " at " << d.size << " x " << d.size;
+}
+
+// Every map deck at 201 and at 401 points a side, the sizes the README
+// vouches for. The cases at 401 compute the full grid of 160801 points and
+// carry the ctest label slow (tests/CMakeLists.txt).
+std::vector<DeckAtSize> mapDecksAtSizes() {
+    std::vector<DeckAtSize> out;
+    for (int n : {201, 401})
+        for (const fs::path& deck : mapDecks()) out.push_back({deck, n});
+    return out;
+}
+
+class AdaptiveGridOnDeck : public ::testing::TestWithParam<DeckAtSize> {};
 
 TEST_P(AdaptiveGridOnDeck, DrawsTheFullGridsBandsContoursAndFindings) {
-    const auto problem = testing::readMapProblem(testing::readFile(GetParam()));
+    const auto problem = testing::readMapProblem(testing::readFile(GetParam().deck));
     const PlanBox loaded = map::planExtent(*problem);
     const PlanBox extent = map::withMargin(loaded, map::defaultMargin(*problem, loaded));
     const double span = map::defaultSpan(loaded);
     const double factor = unitsOfCode(problem->control.unitSystem).settlementPerLength;
-    for (int n : {201, 401}) {
-        SCOPED_TRACE(testing::deckName(GetParam()) + " at " + std::to_string(n));
-        const map::SettlementGrid full = map::computeSettlementGrid(*problem, extent, n, 0);
-        const map::SettlementGrid fine =
-            map::computeAdaptiveSettlementGrid(*problem, extent, n, span, 0);
-        ASSERT_EQ(fine.total.size(), full.total.size());
-        ASSERT_EQ(full.computedPoints, n * n);
-        EXPECT_GT(fine.computedPoints, 0);
-        EXPECT_LE(fine.computedPoints, n * n);
+    const int n = GetParam().size;
+    const map::SettlementGrid full = map::computeSettlementGrid(*problem, extent, n, 0);
+    const map::SettlementGrid fine =
+        map::computeAdaptiveSettlementGrid(*problem, extent, n, span, 0);
+    ASSERT_EQ(fine.total.size(), full.total.size());
+    ASSERT_EQ(full.computedPoints, n * n);
+    EXPECT_GT(fine.computedPoints, 0);
+    EXPECT_LE(fine.computedPoints, n * n);
 
-        // The drawing's levels come from the grid's range.
-        const auto [fullLow, fullHigh] = std::minmax_element(full.total.begin(), full.total.end());
-        const auto [low, high] = std::minmax_element(fine.total.begin(), fine.total.end());
-        EXPECT_EQ(*high, *fullHigh);
-        const std::vector<double> levels = map::chooseContourLevels(*fullLow, *fullHigh).levels;
-        EXPECT_EQ(map::chooseContourLevels(*low, *high).levels, levels);
+    // The drawing's levels come from the grid's range.
+    const auto [fullLow, fullHigh] = std::minmax_element(full.total.begin(), full.total.end());
+    const auto [low, high] = std::minmax_element(fine.total.begin(), fine.total.end());
+    EXPECT_EQ(*high, *fullHigh);
+    const std::vector<double> levels = map::chooseContourLevels(*fullLow, *fullHigh).levels;
+    EXPECT_EQ(map::chooseContourLevels(*low, *high).levels, levels);
 
-        int otherBand = 0, otherCorner = 0;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                if (levelsAtOrBelow(levels, fine.at(i, j)) !=
-                    levelsAtOrBelow(levels, full.at(i, j)))
-                    ++otherBand;
-                if (i + 1 == n || j + 1 == n) continue;
-                const int b = levelsAtOrBelow(levels, full.at(i, j));
-                const bool crossed = levelsAtOrBelow(levels, full.at(i + 1, j)) != b ||
-                                     levelsAtOrBelow(levels, full.at(i, j + 1)) != b ||
-                                     levelsAtOrBelow(levels, full.at(i + 1, j + 1)) != b;
-                if (crossed)
-                    for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
-                        if (fine.at(ci, cj) != full.at(ci, cj)) ++otherCorner;
-            }
-        EXPECT_EQ(otherBand, 0) << "grid points in another band";
-        EXPECT_EQ(otherCorner, 0) << "corners of crossed cells not computed";
-        EXPECT_TRUE(sameTracing(map::bandRings(fine, levels), map::bandRings(full, levels)));
-        EXPECT_TRUE(sameTracing(map::contourLines(fine, levels), map::contourLines(full, levels)));
+    int otherBand = 0, otherCorner = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if (levelsAtOrBelow(levels, fine.at(i, j)) != levelsAtOrBelow(levels, full.at(i, j)))
+                ++otherBand;
+            if (i + 1 == n || j + 1 == n) continue;
+            const int b = levelsAtOrBelow(levels, full.at(i, j));
+            const bool crossed = levelsAtOrBelow(levels, full.at(i + 1, j)) != b ||
+                                 levelsAtOrBelow(levels, full.at(i, j + 1)) != b ||
+                                 levelsAtOrBelow(levels, full.at(i + 1, j + 1)) != b;
+            if (crossed)
+                for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
+                    if (fine.at(ci, cj) != full.at(ci, cj)) ++otherCorner;
+        }
+    EXPECT_EQ(otherBand, 0) << "grid points in another band";
+    EXPECT_EQ(otherCorner, 0) << "corners of crossed cells not computed";
+    EXPECT_TRUE(sameTracing(map::bandRings(fine, levels), map::bandRings(full, levels)));
+    EXPECT_TRUE(sameTracing(map::contourLines(fine, levels), map::contourLines(full, levels)));
 
-        const map::GridPeak peak = map::largestSettlement(fine);
-        const map::GridPeak fullPeak = map::largestSettlement(full);
-        EXPECT_EQ(peak.i, fullPeak.i);
-        EXPECT_EQ(peak.j, fullPeak.j);
-        EXPECT_EQ(peak.value, fullPeak.value);
-        const map::GridDistortion d = map::largestDistortionOverSpan(fine, span, factor);
-        const map::GridDistortion fullD = map::largestDistortionOverSpan(full, span, factor);
-        EXPECT_EQ(d.value, fullD.value);
-        EXPECT_EQ(std::vector({d.i1, d.j1, d.i2, d.j2}),
-                  std::vector({fullD.i1, fullD.j1, fullD.i2, fullD.j2}));
+    const map::GridPeak peak = map::largestSettlement(fine);
+    const map::GridPeak fullPeak = map::largestSettlement(full);
+    EXPECT_EQ(peak.i, fullPeak.i);
+    EXPECT_EQ(peak.j, fullPeak.j);
+    EXPECT_EQ(peak.value, fullPeak.value);
+    const map::GridDistortion d = map::largestDistortionOverSpan(fine, span, factor);
+    const map::GridDistortion fullD = map::largestDistortionOverSpan(full, span, factor);
+    EXPECT_EQ(d.value, fullD.value);
+    EXPECT_EQ(std::vector({d.i1, d.j1, d.i2, d.j2}),
+              std::vector({fullD.i1, fullD.j1, fullD.i2, fullD.j2}));
 
-        std::cout << "[ adaptive ] " << testing::deckName(GetParam()) << " at " << n << ": "
-                  << fine.computedPoints << " of " << n * n << " points computed ("
-                  << 100.0 * fine.computedPoints / (n * n) << " %)\n";
-    }
+    std::cout << "[ adaptive ] " << testing::deckName(GetParam().deck) << " at " << n << ": "
+              << fine.computedPoints << " of " << n * n << " points computed ("
+              << 100.0 * fine.computedPoints / (n * n) << " %)\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMapDeck, AdaptiveGridOnDeck, ::testing::ValuesIn(mapDecks()),
-                         [](const auto& info) { return testing::deckName(info.param); });
+INSTANTIATE_TEST_SUITE_P(EveryMapDeck, AdaptiveGridOnDeck, ::testing::ValuesIn(mapDecksAtSizes()),
+                         [](const auto& info) {
+                             return testing::deckName(info.param.deck) + "_at_" +
+                                    std::to_string(info.param.size);
+                         });
 
 TEST(AdaptiveGridTest, SameGridAtAnyNumberOfThreads) {
     const auto problem = testing::readMapProblem(
@@ -147,13 +167,13 @@ TEST(AdaptiveGridTest, SameGridAtAnyNumberOfThreads) {
 }
 
 // The whole drawing, from the program: the same bytes with and without
-// --full-grid, the page of profiles included.
+// --full-grid, the page of profiles included, at 201 points a side.
 TEST(AdaptiveGridTest, ProgramDrawsTheSameFileAsWithTheFullGrid) {
     testing::ProgramRun r;
     r.write("deck.dat",
             testing::readFile(fs::path(SETTLE_EXAMPLES_DIR) / "mat-on-layered-clay.dat"));
     for (const char* name : {"map.svg", "page.html"}) {
-        const std::string out = std::string(" --grid 251 -o ") + name;
+        const std::string out = std::string(" --grid 201 -o ") + name;
         ASSERT_EQ(testing::runMapProgram(r, "deck.dat --threads 3 --full-grid" + out,
                                          "SOURCE_DATE_EPOCH=0"),
                   0);
@@ -168,7 +188,8 @@ TEST(AdaptiveGridTest, ProgramDrawsTheSameFileAsWithTheFullGrid) {
 // a level, a step of a spread area away from the crossed cells beside it,
 // with every neighbour below the level: a single-point island, found by
 // evaluating the whole grid. Blended, it fell below the level. A window
-// around it, evaluated point by point, against the adaptive grid. Too slow
+// around it, evaluated point by point, against the adaptive grid: some
+// fifty thousand points of the full-capacity deck, labelled slow. Too slow
 // under the sanitizers, which the plain build covers.
 TEST(AdaptiveGridTest, FindsAPointPastASpreadStepAt1001) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -106,24 +106,32 @@ struct RenderedBox {
     std::string text;
 };
 
-// Renders the drawing in headless Chromium and reads back the boxes of
-// every text and every settlement point marker.
-std::vector<RenderedBox> renderedBoxes(const std::string& chromium, const ProgramRun& r,
-                                       const std::string& svgFile) {
-    std::string svg = r.read(svgFile);
-    svg = svg.substr(svg.find("<svg"));
+// Renders the drawings in headless Chromium, one page holding them one
+// below the other (one browser for them all), and reads back the boxes of
+// every text and every settlement point marker of each.
+std::vector<std::vector<RenderedBox>> renderedBoxes(const std::string& chromium,
+                                                    const ProgramRun& r,
+                                                    const std::vector<std::string>& svgFiles) {
+    std::string page = "<!DOCTYPE html><html><body style=\"margin:0\">";
+    for (const std::string& file : svgFiles) {
+        const std::string svg = r.read(file);
+        page += "<div class=\"drawing\">" + svg.substr(svg.find("<svg")) + "</div>";
+    }
     r.write("boxes.html",
-            "<!DOCTYPE html><html><body style=\"margin:0\">" + svg +
+            page +
                 "<script>\n"
                 "const out = [];\n"
-                "for (const t of document.querySelectorAll('svg text')) {\n"
-                "  const b = t.getBoundingClientRect();\n"
-                "  out.push(['T', b.left, b.top, b.right, b.bottom, t.textContent].join('\\t'));\n"
-                "}\n"
-                "for (const c of document.querySelectorAll('svg circle.point-marker')) {\n"
-                "  const b = c.getBoundingClientRect();\n"
-                "  out.push(['M', b.left, b.top, b.right, b.bottom, ''].join('\\t'));\n"
-                "}\n"
+                "document.querySelectorAll('div.drawing').forEach((d, n) => {\n"
+                "  for (const t of d.querySelectorAll('svg text')) {\n"
+                "    const b = t.getBoundingClientRect();\n"
+                "    out.push([n, 'T', b.left, b.top, b.right, b.bottom, t.textContent]"
+                ".join('\\t'));\n"
+                "  }\n"
+                "  for (const c of d.querySelectorAll('svg circle.point-marker')) {\n"
+                "    const b = c.getBoundingClientRect();\n"
+                "    out.push([n, 'M', b.left, b.top, b.right, b.bottom, ''].join('\\t'));\n"
+                "  }\n"
+                "});\n"
                 "const pre = document.createElement('pre');\n"
                 "pre.id = 'label-boxes';\n"
                 "pre.textContent = out.join('\\n');\n"
@@ -138,7 +146,7 @@ std::vector<RenderedBox> renderedBoxes(const std::string& chromium, const Progra
     const std::string dom = r.read("dom.txt");
     const std::string open = "<pre id=\"label-boxes\">";
     const std::size_t begin = dom.find(open);
-    std::vector<RenderedBox> boxes;
+    std::vector<std::vector<RenderedBox>> boxes(svgFiles.size());
     if (begin == std::string::npos) {
         ADD_FAILURE() << "no boxes in the rendered page: " << r.read("chromium.log");
         return boxes;
@@ -148,7 +156,8 @@ std::vector<RenderedBox> renderedBoxes(const std::string& chromium, const Progra
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         RenderedBox b;
-        std::string kind, l, t, rt, bt;
+        std::string drawing, kind, l, t, rt, bt;
+        std::getline(fields, drawing, '\t');
         std::getline(fields, kind, '\t');
         std::getline(fields, l, '\t');
         std::getline(fields, t, '\t');
@@ -160,7 +169,7 @@ std::vector<RenderedBox> renderedBoxes(const std::string& chromium, const Progra
         b.top = std::stod(t);
         b.right = std::stod(rt);
         b.bottom = std::stod(bt);
-        boxes.push_back(b);
+        boxes.at(std::stoul(drawing)).push_back(b);
     }
     return boxes;
 }
@@ -172,54 +181,63 @@ bool overlap(const RenderedBox& a, const RenderedBox& b) {
            b.top < a.bottom - kSlack;
 }
 
-class MapLabelTest : public ::testing::TestWithParam<fs::path> {};
-
-// No two texts of the drawing overlap, and none covers a settlement point,
-// as the browser sets them: contour labels, area IDs, point labels, axes,
-// legend, findings, schedule and title block alike.
-TEST_P(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
+// No two texts of a drawing overlap, and none covers a settlement point, as
+// the browser sets them: contour labels, area IDs, point labels, axes,
+// legend, findings, schedule and title block alike. Every deck's map, in one
+// page.
+TEST(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
     const std::string chromium = settle::testing::findChromium();
     if (chromium.empty()) GTEST_SKIP() << settle::testing::kNoChromium;
     ProgramRun r;
-    r.write("deck.dat", readFile(GetParam()));
-    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0) << r.read("map-console.txt");
-    if (!r.exists("map.svg")) {
-        // Only a deck whose loaded areas fail their checks draws no map.
-        EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos);
-        return;
-    }
-    const std::vector<RenderedBox> boxes = renderedBoxes(chromium, r, "map.svg");
-    const std::string svg = r.read("map.svg");
-    std::size_t texts = 0, markers = 0;
-    for (const RenderedBox& b : boxes) (b.kind == 'T' ? texts : markers) += 1;
-    ASSERT_EQ(texts, count(svg, "<text "));
-    ASSERT_EQ(markers, count(svg, "class=\"point-marker\""));
-    int overlaps = 0;
-    for (std::size_t a = 0; a < boxes.size(); ++a) {
-        // Every text lies on the sheet, and has a size.
-        if (boxes[a].kind == 'T') {
-            EXPECT_GE(boxes[a].left, 0.0) << boxes[a].text;
-            EXPECT_LE(boxes[a].right, 420.0 / 25.4 * 96.0) << boxes[a].text;
-            EXPECT_GT(boxes[a].right - boxes[a].left, 0.0) << boxes[a].text;
+    std::vector<std::string> names, maps;
+    for (const fs::path& deck : allDecks()) {
+        const std::string name = deckName(deck);
+        r.write(name + ".dat", readFile(deck));
+        ASSERT_EQ(runMapProgram(r, name + ".dat -o " + name + ".svg"), 0)
+            << name << ": " << r.read("map-console.txt");
+        if (!r.exists(name + ".svg")) {
+            // Only a deck whose loaded areas fail their checks draws no map.
+            EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos)
+                << name;
+            continue;
         }
-        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
-            if (boxes[a].kind == 'M' && boxes[b].kind == 'M') continue;
-            if (overlap(boxes[a], boxes[b]) && ++overlaps <= 10)
-                ADD_FAILURE() << "'" << boxes[a].text << "' (" << boxes[a].kind << " at "
-                              << boxes[a].left << ", " << boxes[a].top << ") overlaps '"
-                              << boxes[b].text << "' (" << boxes[b].kind << " at " << boxes[b].left
-                              << ", " << boxes[b].top << ")";
-        }
+        names.push_back(name);
+        maps.push_back(name + ".svg");
     }
-    EXPECT_EQ(overlaps, 0);
-    // The plan is lettered: where there are contours, some carry their values.
-    if (count(svg, "<path data-level=") > 0) {
-        EXPECT_GE(count(svg, "class=\"contour-label\""), 1u);
+    ASSERT_FALSE(maps.empty());
+    const std::vector<std::vector<RenderedBox>> drawings = renderedBoxes(chromium, r, maps);
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        SCOPED_TRACE(names[m]);
+        const std::vector<RenderedBox>& boxes = drawings[m];
+        const std::string svg = r.read(maps[m]);
+        std::size_t texts = 0, markers = 0;
+        for (const RenderedBox& b : boxes) (b.kind == 'T' ? texts : markers) += 1;
+        ASSERT_EQ(texts, count(svg, "<text "));
+        ASSERT_EQ(markers, count(svg, "class=\"point-marker\""));
+        int overlaps = 0;
+        for (std::size_t a = 0; a < boxes.size(); ++a) {
+            // Every text lies on the sheet, and has a size.
+            if (boxes[a].kind == 'T') {
+                EXPECT_GE(boxes[a].left, 0.0) << boxes[a].text;
+                EXPECT_LE(boxes[a].right, 420.0 / 25.4 * 96.0) << boxes[a].text;
+                EXPECT_GT(boxes[a].right - boxes[a].left, 0.0) << boxes[a].text;
+            }
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                if (boxes[a].kind == 'M' && boxes[b].kind == 'M') continue;
+                if (overlap(boxes[a], boxes[b]) && ++overlaps <= 10)
+                    ADD_FAILURE() << "'" << boxes[a].text << "' (" << boxes[a].kind << " at "
+                                  << boxes[a].left << ", " << boxes[a].top << ") overlaps '"
+                                  << boxes[b].text << "' (" << boxes[b].kind << " at "
+                                  << boxes[b].left << ", " << boxes[b].top << ")";
+            }
+        }
+        EXPECT_EQ(overlaps, 0);
+        // The plan is lettered: where there are contours, some carry their values.
+        if (count(svg, "<path data-level=") > 0) {
+            EXPECT_GE(count(svg, "class=\"contour-label\""), 1u);
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Decks, MapLabelTest, ::testing::ValuesIn(allDecks()),
-                         [](const auto& info) { return deckName(info.param); });
 
 // --- the page of profiles against the report
 
