@@ -230,4 +230,18 @@ struct Value {
     Value(const char* v) : kind(Kind::Text), text(v) {}
 };
 
+// The kind of value a field takes: I an integer, F a real, A a text.
+constexpr bool fieldTakes(ElementKind field, Value::Kind value) {
+    switch (field) {
+        case ElementKind::Integer:
+            return value == Value::Kind::Integer;
+        case ElementKind::Fixed:
+            return value == Value::Kind::Real;
+        case ElementKind::Text:
+            return value == Value::Kind::Text;
+        default:
+            return false;
+    }
+}
+
 }  // namespace settle

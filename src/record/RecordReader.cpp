@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "record/LayoutCursor.h"
 #include "record/LineInput.h"
 
 namespace settle {
@@ -143,35 +144,57 @@ void RecordReader::nextRecord(std::string_view what) {
     if (firstLine && line_.starts_with(kByteOrderMark)) line_.erase(0, kByteOrderMark.size());
 }
 
+// Formatted input has its own ends: no reversion (more targets than the
+// layout's fields is an error) and no value fields but A; it stops at the
+// first A field with no target left.
 void RecordReader::readFormatted(const Layout& layout, std::span<const TextTarget> targets,
                                  std::string_view what) {
+    constexpr const char* kOnlyText = "formatted input reads only A, X and / elements";
     nextRecord(what);
     std::size_t column = 0;
-    std::size_t next = 0;
-    for (int pos = 0; pos < layout.size(); ++pos) {
-        const LayoutElement& e = layout[pos];
-        auto width = static_cast<std::size_t>(e.width);
-        if (e.kind == ElementKind::RecordEnd) {
-            nextRecord(what);
-            column = 0;
-        } else if (e.kind == ElementKind::Blanks) {
-            column += width;
-        } else if (e.kind == ElementKind::Text) {
-            if (next == targets.size()) break;
-            std::string field(width, ' ');
-            for (std::size_t k = 0; k < width && column + k < line_.size(); ++k)
-                field[k] = line_[column + k];
-            column += width;
-            const TextTarget& t = targets[next++];
-            auto length = static_cast<std::size_t>(t.length);
-            std::string_view kept = field;
-            if (width > length) kept = kept.substr(width - length);  // rightmost L
-            for (std::size_t k = 0; k < length; ++k) t.data[k] = k < kept.size() ? kept[k] : ' ';
-        } else {
-            throw std::logic_error("formatted input reads only A, X and / elements");
+    LayoutCursor cursor(layout, targets.size(), LayoutEnd::Ends);
+    for (;;) {
+        const LayoutStep step = cursor.next();
+        const LayoutElement* e = step.element;
+        switch (step.kind) {
+            case LayoutStep::Kind::Edit:
+                if (e->kind == ElementKind::RecordEnd) {
+                    nextRecord(what);
+                    column = 0;
+                } else if (e->kind == ElementKind::Blanks) {
+                    column += static_cast<std::size_t>(e->width);
+                } else {
+                    throw std::logic_error(kOnlyText);
+                }
+                break;
+            case LayoutStep::Kind::Field:
+                if (e->kind != ElementKind::Text) throw std::logic_error(kOnlyText);
+                readText(targets[step.value], static_cast<std::size_t>(e->width), column);
+                column += static_cast<std::size_t>(e->width);
+                break;
+            case LayoutStep::Kind::OutOfValues:
+                if (e != nullptr && e->kind != ElementKind::Text) throw std::logic_error(kOnlyText);
+                return;
+            case LayoutStep::Kind::OutOfFields:
+                throw std::logic_error("more targets than fields in the layout");
+            case LayoutStep::Kind::Reversion:       // never: input does not revert
+            case LayoutStep::Kind::EmptyReversion:  // never
+                return;
         }
     }
-    if (next != targets.size()) throw std::logic_error("more targets than fields in the layout");
+}
+
+// The field of `width` columns from `column` (blanks beyond the line's end),
+// its rightmost characters when it is wider than the target, blank-padded
+// when narrower.
+void RecordReader::readText(const TextTarget& target, std::size_t width, std::size_t column) const {
+    std::string field(width, ' ');
+    for (std::size_t k = 0; k < width && column + k < line_.size(); ++k)
+        field[k] = line_[column + k];
+    auto length = static_cast<std::size_t>(target.length);
+    std::string_view kept = field;
+    if (width > length) kept = kept.substr(width - length);  // rightmost L
+    for (std::size_t k = 0; k < length; ++k) target.data[k] = k < kept.size() ? kept[k] : ' ';
 }
 
 void RecordReader::readFree(std::span<const FreeItem> items, std::string_view what) {

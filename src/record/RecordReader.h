@@ -67,6 +67,7 @@ class RecordReader {
     // Reads the next record into line_; the end of the file, a read error, a
     // line longer than any record or a NUL byte ends the run.
     void nextRecord(std::string_view what);
+    void readText(const TextTarget& target, std::size_t width, std::size_t column) const;
     // `text` (may be empty) is what was read, quoted in the diagnostic.
     [[noreturn]] void fail(FailureKind kind, std::string_view what,
                            std::string_view text = {}) const;

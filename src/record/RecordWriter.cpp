@@ -1,11 +1,13 @@
 #include "record/RecordWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "record/Failure.h"
+#include "record/LayoutCursor.h"
 
 namespace settle {
 
@@ -103,15 +105,15 @@ void RecordWriter::flush() {
 void RecordWriter::appendField(const LayoutElement& e, const Value& v) {
     switch (e.kind) {
         case ElementKind::Integer:
-            if (v.kind != Value::Kind::Integer) throw std::logic_error("I field needs an integer");
+            if (!fieldTakes(e.kind, v.kind)) throw std::logic_error("I field needs an integer");
             record_ += formatInteger(v.integer, e.width);
             break;
         case ElementKind::Fixed:
-            if (v.kind != Value::Kind::Real) throw std::logic_error("F field needs a real");
+            if (!fieldTakes(e.kind, v.kind)) throw std::logic_error("F field needs a real");
             record_ += formatFixed(v.real, e.width, e.decimals);
             break;
         case ElementKind::Text:
-            if (v.kind != Value::Kind::Text) throw std::logic_error("A field needs a text");
+            if (!fieldTakes(e.kind, v.kind)) throw std::logic_error("A field needs a text");
             record_ += formatText(v.text, e.width);
             break;
         default:
@@ -119,39 +121,60 @@ void RecordWriter::appendField(const LayoutElement& e, const Value& v) {
     }
 }
 
+void RecordWriter::endRecord() {
+    writeRecord(record_);
+    record_.clear();
+}
+
+// The current record is always written: at a value field with no value left,
+// or at the layout's end when no value is left.
 void RecordWriter::write(const Layout& layout, std::span<const Value> values) {
     if (!values.empty() && !layout.hasValueField())
         throw std::logic_error("values given to a layout without value fields");
     record_.clear();
-    std::size_t next = 0;
-    std::size_t nextAtReversion = 0;
-    int pos = 0;
+    LayoutCursor cursor(layout, values.size(), LayoutEnd::Reverts);
     for (;;) {
-        if (pos == layout.size()) {
-            if (next == values.size()) break;
-            if (next == nextAtReversion)
+        const LayoutStep step = cursor.next();
+        switch (step.kind) {
+            case LayoutStep::Kind::Field:
+                appendField(*step.element, values[step.value]);
+                break;
+            case LayoutStep::Kind::Edit:
+                if (step.element->kind == ElementKind::Blanks) {
+                    record_.append(static_cast<std::size_t>(step.element->width), ' ');
+                } else if (step.element->kind == ElementKind::Literal) {
+                    record_ += step.element->literal;
+                } else {
+                    endRecord();
+                }
+                break;
+            case LayoutStep::Kind::Reversion:
+                endRecord();
+                break;
+            case LayoutStep::Kind::EmptyReversion:
                 throw std::logic_error("layout reverts to a part without value fields");
-            nextAtReversion = next;
-            writeRecord(record_);
-            record_.clear();
-            pos = layout.reversionIndex();
-            continue;
+            case LayoutStep::Kind::OutOfValues:
+            case LayoutStep::Kind::OutOfFields:  // never: output reverts
+                writeRecord(record_);
+                return;
         }
-        const LayoutElement& e = layout[pos];
-        if (e.isValueField()) {
-            if (next == values.size()) break;
-            appendField(e, values[next++]);
-        } else if (e.kind == ElementKind::Blanks) {
-            record_.append(static_cast<std::size_t>(e.width), ' ');
-        } else if (e.kind == ElementKind::Literal) {
-            record_ += e.literal;
-        } else if (e.kind == ElementKind::RecordEnd) {
-            writeRecord(record_);
-            record_.clear();
-        }
-        ++pos;
     }
-    writeRecord(record_);
+}
+
+std::uint64_t asteriskedValues(const Layout& layout, std::span<const Value> values) {
+    std::uint64_t bits = 0;
+    LayoutCursor cursor(layout, std::min<std::size_t>(values.size(), 64), LayoutEnd::Reverts);
+    for (LayoutStep step = cursor.next(); !step.ended(); step = cursor.next()) {
+        if (step.kind != LayoutStep::Kind::Field) continue;
+        const LayoutElement& e = *step.element;
+        const Value& v = values[step.value];
+        if (!fieldTakes(e.kind, v.kind)) continue;
+        std::string text;
+        if (e.kind == ElementKind::Integer) text = formatInteger(v.integer, e.width);
+        if (e.kind == ElementKind::Fixed) text = formatFixed(v.real, e.width, e.decimals);
+        if (text.find('*') != std::string::npos) bits |= std::uint64_t{1} << step.value;
+    }
+    return bits;
 }
 
 void RecordWriter::writeFree(std::span<const Value> values) {

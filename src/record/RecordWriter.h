@@ -3,6 +3,7 @@
 // with CR LF; a failing write ends the run.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <span>
@@ -21,6 +22,13 @@ std::string formatText(std::string_view text, int width);
 std::string freeFormatInteger(std::int64_t value);
 std::string freeFormatReal(double value);
 
+// Which of a record's values the writer fills with asterisks, one bit for each
+// of the first 64: the values meet the fields as write() gives them (the walk
+// stops where write() would refuse to revert to a part without value fields).
+// A text is cut to its field, never asterisked; a value of another kind than
+// its field, which write() refuses, is passed over.
+std::uint64_t asteriskedValues(const Layout& layout, std::span<const Value> values);
+
 class RecordWriter {
   public:
     static constexpr std::size_t kFreeLineLength = 80;
@@ -28,6 +36,9 @@ class RecordWriter {
     RecordWriter(std::ostream& out, int unit, std::string fileName);
 
     // One write by a layout: report.write(R"(11X, "TOTAL", F8.3)"_layout, {total}).
+    // A value of another kind than its field, values for a layout without
+    // value fields or a reversion to a part without value fields is a
+    // programming error, refused by a std::logic_error.
     void write(const Layout& layout, std::initializer_list<Value> values) {
         write(layout, std::span<const Value>(values.begin(), values.size()));
     }
@@ -58,6 +69,7 @@ class RecordWriter {
     std::string field_;
 
     void appendField(const LayoutElement& e, const Value& v);
+    void endRecord();
 };
 
 }  // namespace settle

@@ -163,34 +163,6 @@ void warnCoarseCoordinates(RecordWriter& console, const Problem& problem) {
                       "the origin of the coordinates near the site");
 }
 
-// Which values of a record print as asterisks, one bit per value: the values
-// meet the value fields of the layout as the record writer matches them, and
-// each is formatted as the writer formats it.
-std::uint64_t asteriskedValues(const Layout& layout, std::span<const Value> values) {
-    std::uint64_t bits = 0;
-    int pos = 0;
-    bool fieldSinceReversion = false;
-    for (std::size_t next = 0; next < values.size() && next < 64;) {
-        if (pos == layout.size()) {
-            if (!fieldSinceReversion) break;
-            pos = layout.reversionIndex();
-            fieldSinceReversion = false;
-        }
-        const LayoutElement& e = layout[pos++];
-        if (!e.isValueField()) continue;
-        fieldSinceReversion = true;
-        const Value& v = values[next];
-        std::string text;
-        if (e.kind == ElementKind::Integer && v.kind == Value::Kind::Integer)
-            text = formatInteger(v.integer, e.width);
-        else if (e.kind == ElementKind::Fixed && v.kind == Value::Kind::Real)
-            text = formatFixed(v.real, e.width, e.decimals);
-        if (text.find('*') != std::string::npos) bits |= std::uint64_t{1} << next;
-        ++next;
-    }
-    return bits;
-}
-
 std::string valueText(const Value& v) {
     switch (v.kind) {
         case Value::Kind::Integer:

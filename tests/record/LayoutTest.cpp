@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestNames.h"
+#include "record/EditText.h"
 #include "record/Layout.h"
 
 namespace settle {
@@ -15,28 +16,8 @@ namespace {
 std::string edits(const ParsedLayout& layout) {
     std::string out;
     for (int i = 0; i < layout.size(); ++i) {
-        const LayoutElement& e = layout[i];
         if (!out.empty()) out += ' ';
-        switch (e.kind) {
-            case ElementKind::Integer:
-                out += "I" + std::to_string(e.width);
-                break;
-            case ElementKind::Fixed:
-                out += "F" + std::to_string(e.width) + "." + std::to_string(e.decimals);
-                break;
-            case ElementKind::Text:
-                out += "A" + std::to_string(e.width);
-                break;
-            case ElementKind::Blanks:
-                out += std::to_string(e.width) + "X";
-                break;
-            case ElementKind::Literal:
-                out += "'" + std::string(e.literal) + "'";
-                break;
-            case ElementKind::RecordEnd:
-                out += "/";
-                break;
-        }
+        out += testing::editText(layout[i]);
     }
     if (layout.reversionIndex() != 0) out += " @" + std::to_string(layout.reversionIndex());
     return out;

@@ -360,5 +360,67 @@ TEST(RecordReaderTest, FormattedReadPastEndIsEndOfFile) {
         Failure);
 }
 
+// Input's own ends: the record ends in front of the first A field with no
+// target left are read, and the next read begins after them.
+TEST(RecordReaderTest, FormattedReadTakesTheRecordEndsBeforeItsStop) {
+    std::istringstream in("AAAA\nBBBB\nCCCC\n");
+    RecordReader r(in, 5, "deck.dat");
+    std::string a(4, ' '), c(4, ' ');
+    TextTarget first[] = {{a.data(), 4}};
+    r.readFormatted("A4, /, A4, A4"_layout, first, "title");
+    EXPECT_EQ(r.lineNumber(), 2);
+    TextTarget next[] = {{c.data(), 4}};
+    r.readFormatted("A4"_layout, next, "id");
+    EXPECT_EQ(a, "AAAA");
+    EXPECT_EQ(c, "CCCC");
+}
+
+struct InputLayoutCase {
+    const char* name;
+    const char* layout;
+    int targets;
+    const char* why;
+};
+
+void PrintTo(const InputLayoutCase& c, std::ostream* os) {
+    *os << testing::quoted(c.layout) << " for " << c.targets << " targets: " << c.why;
+}
+
+class InputLayoutTest : public ::testing::TestWithParam<InputLayoutCase> {};
+
+// Input does not revert and reads no number or literal by a layout: a
+// programming error, refused whatever the deck holds.
+TEST_P(InputLayoutTest, IsAProgrammingError) {
+    const InputLayoutCase& c = GetParam();
+    std::istringstream in("ABCDEFGH\nIJKLMNOP\n");
+    RecordReader r(in, 5, "deck.dat");
+    std::string text(4 * 4, ' ');
+    TextTarget targets[] = {
+        {text.data(), 4}, {text.data() + 4, 4}, {text.data() + 8, 4}, {text.data() + 12, 4}};
+    try {
+        r.readFormatted(ParsedLayout(c.layout),
+                        std::span<const TextTarget>(targets, static_cast<std::size_t>(c.targets)),
+                        "title");
+        FAIL() << "read " << testing::quoted(text);
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), c.why);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndRules, InputLayoutTest,
+    ::testing::Values(InputLayoutCase{"moreTargetsThanFields", "A4, A4", 3,
+                                      "more targets than fields in the layout"},
+                      InputLayoutCase{"noReversionToGroup", "2X, 2(A2)", 3,
+                                      "more targets than fields in the layout"},
+                      // An I or F field is refused where an A field would end the read.
+                      InputLayoutCase{"integerFieldAfterTheLastTarget", "A4, I2", 1,
+                                      "formatted input reads only A, X and / elements"},
+                      InputLayoutCase{"fixedFieldWithoutTargets", "F8.3", 0,
+                                      "formatted input reads only A, X and / elements"},
+                      InputLayoutCase{"literal", R"("ID", A4)", 1,
+                                      "formatted input reads only A, X and / elements"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace settle

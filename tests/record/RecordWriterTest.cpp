@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "TestNames.h"
 #include "record/Failure.h"
@@ -135,6 +138,96 @@ TEST(RecordWriterTest, FailedWriteEndsRunNamingUnitAndFile) {
         EXPECT_EQ(f.diagnostic(), "severe (38): error during write, unit 4, file results.dat");
     }
 }
+
+// A layout built at run time is checked when written: the writer refuses what
+// the compiler refuses of a layout literal's braced values, in the same words,
+// after the records completed before the refusal.
+struct RefusalCase {
+    const char* name;
+    const char* layout;
+    std::vector<Value> values;
+    const char* written;
+    const char* why;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << testing::quoted(c.layout) << " with " << c.values.size() << " values: " << c.why;
+}
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, IsAProgrammingError) {
+    const RefusalCase& c = GetParam();
+    std::ostringstream out;
+    RecordWriter w(out, 6, "r");
+    try {
+        w.write(ParsedLayout(c.layout), c.values);
+        FAIL() << "wrote " << testing::quoted(out.str());
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), c.why);
+    }
+    EXPECT_EQ(out.str(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunTimeLayouts, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"realForInteger", "5X, I3", {1.5}, "", "I field needs an integer"},
+        RefusalCase{"textForReal", "I2, F8.3", {1, "A"}, "", "F field needs a real"},
+        RefusalCase{"integerForText", "A2", {1}, "", "A field needs a text"},
+        RefusalCase{
+            "wrongKindInSecondRecord", "I2, /, I2", {1, 1.5}, " 1\r\n", "I field needs an integer"},
+        RefusalCase{"valuesWithoutFields",
+                    R"(/, "TEXT")",
+                    {1},
+                    "",
+                    "values given to a layout without value fields"},
+        RefusalCase{"reversionToPartWithoutFields",
+                    "I2, 2(1X)",
+                    {1, 2},
+                    " 1  \r\n",
+                    "layout reverts to a part without value fields"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Which values the writer fills with asterisks, one bit per value.
+struct AsteriskCase {
+    const char* name;
+    const char* layout;
+    std::vector<Value> values;
+    std::uint64_t bits;
+};
+
+void PrintTo(const AsteriskCase& c, std::ostream* os) {
+    *os << testing::quoted(c.layout) << " with " << c.values.size() << " values -> bits 0x"
+        << std::hex << c.bits << std::dec;
+}
+
+class AsteriskedValuesTest : public ::testing::TestWithParam<AsteriskCase> {};
+
+TEST_P(AsteriskedValuesTest, AreFoundAsTheWriterWritesThem) {
+    const AsteriskCase& c = GetParam();
+    EXPECT_EQ(asteriskedValues(ParsedLayout(c.layout), c.values), c.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overflow, AsteriskedValuesTest,
+    ::testing::Values(
+        AsteriskCase{"integerTooWide", "I2, F5.1", {100, 1.5}, 0b01},
+        AsteriskCase{"fixedTooWide", "I2, F5.1", {99, 1000.0}, 0b10},
+        AsteriskCase{"fitsWithoutLeadingZero", "F4.3, F4.3", {0.5, -0.5}, 0b10},
+        AsteriskCase{"afterReversion", "1X, I2", {1, 100, 5}, 0b010},
+        // A text is cut to its field.
+        AsteriskCase{"textNeverAsterisked", "A2, I2", {"ABCD", 100}, 0b10},
+        // The writer refuses a value of another kind; the values after it
+        // are still found.
+        AsteriskCase{"wrongKindPassedOver", "I2, I2", {1.5, 100}, 0b10},
+        // Values past a reversion to a part without value fields meet no field.
+        AsteriskCase{"stopsWhereTheWriterRefusesToRevert", "I2, 2(1X)", {100, 100}, 0b01},
+        AsteriskCase{"valuesWithoutFields", R"("TEXT")", {100}, 0},
+        // Table 6's row of a block of two points.
+        AsteriskCase{"blockOfTable6", "/, 8X, F7.2, 5X, 7F8.3", {123456.0, 1.0, 10000.0}, 0b101},
+        AsteriskCase{"first64Only", "I2", std::vector<Value>(70, Value(100)), ~std::uint64_t{0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FreeCase {
     double value;
