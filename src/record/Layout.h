@@ -192,6 +192,15 @@ struct LayoutText {
     constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
+// A layout written in the code as R"(...)"_layout: a Layout that also names
+// its text in its type, so that the compiler can walk it with the types of the
+// values written by it (see RecordWriter.h).
+template <LayoutText Text>
+struct LayoutLiteral : Layout {
+    constexpr LayoutLiteral(const LayoutElement* elements, int count, int reversionIndex)
+        : Layout(elements, count, reversionIndex) {}
+};
+
 // The elements of one layout text, parsed by the compiler and stored once.
 template <LayoutText Text>
 struct CompiledLayout {
@@ -202,12 +211,13 @@ struct CompiledLayout {
             for (int i = 0; i < parsed.size(); ++i) e[static_cast<std::size_t>(i)] = parsed[i];
             return e;
         }();
-    static constexpr Layout layout{elements.data(), parsed.size(), parsed.reversionIndex()};
+    static constexpr LayoutLiteral<Text> layout{elements.data(), parsed.size(),
+                                                parsed.reversionIndex()};
 };
 
 inline namespace layouts {
 template <LayoutText Text>
-constexpr const Layout& operator""_layout() {
+constexpr const LayoutLiteral<Text>& operator""_layout() {
     return CompiledLayout<Text>::layout;
 }
 }  // namespace layouts

@@ -1,6 +1,7 @@
 // Writes the records of one output file (report, results data file,
 // computation log or console) by a layout or in free format. Every record ends
-// with CR LF; a failing write ends the run.
+// with CR LF; a failing write ends the run. A write by a layout literal with
+// its values in braces is checked by the compiler.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "record/Layout.h"
+#include "record/LiteralValues.h"
 
 namespace settle {
 
@@ -38,9 +40,15 @@ class RecordWriter {
     // One write by a layout: report.write(R"(11X, "TOTAL", F8.3)"_layout, {total}).
     // A value of another kind than its field, values for a layout without
     // value fields or a reversion to a part without value fields is a
-    // programming error, refused by a std::logic_error.
-    void write(const Layout& layout, std::initializer_list<Value> values) {
-        write(layout, std::span<const Value>(values.begin(), values.size()));
+    // programming error: refused by the compiler for a layout literal with its
+    // values in braces, else by a std::logic_error.
+    template <LayoutText Text>
+    void write(const LayoutLiteral<Text>& layout, const LiteralValues<Text>& values) {
+        write(static_cast<const Layout&>(layout), values.span());
+    }
+    template <UncheckedLayout L>
+    void write(const L& layout, std::initializer_list<Value> values) {
+        write(static_cast<Layout>(layout), std::span<const Value>(values.begin(), values.size()));
     }
     void write(const Layout& layout, std::span<const Value> values);
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestNames.h"
 #include "record/EditText.h"
 #include "record/LayoutCursor.h"
+#include "record/RecordWriter.h"
 
 namespace settle {
 namespace {
@@ -128,6 +130,62 @@ TEST(LayoutCursorTest, AWalkStaysAtItsEnd) {
         }
     }
 }
+
+// The compiler's check of a braced write walks the layout with the values'
+// types as the writer walks it with the values; evaluated here at run time.
+struct FitCase {
+    const char* name;
+    const char* layout;
+    std::vector<ValueType> types;
+    LiteralFit::Problem problem;
+    ElementKind field;  // of a value of another kind
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << testing::quoted(c.layout) << " with " << c.types.size() << " values";
+}
+
+class LiteralFitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(LiteralFitTest, RefusesWhatTheWriterRefuses) {
+    const FitCase& c = GetParam();
+    const LiteralFit fit = literalFit(ParsedLayout(c.layout), c.types);
+    EXPECT_EQ(fit.problem, c.problem);
+    if (c.problem == LiteralFit::Problem::WrongKind) {
+        EXPECT_EQ(fit.field, c.field);
+    }
+}
+
+using P = LiteralFit::Problem;
+using T = ValueType;
+constexpr ElementKind kNone = ElementKind::Blanks;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, LiteralFitTest,
+    ::testing::Values(
+        FitCase{"suits", "A4, I3, F8.3", {T::Text, T::Integer, T::Real, T::Text}, P::None, kNone},
+        FitCase{
+            "realForInteger", R"(5X, "AREA", I3)", {T::Real}, P::WrongKind, ElementKind::Integer},
+        FitCase{"textForReal", "I2, F8.3", {T::Integer, T::Text}, P::WrongKind, ElementKind::Fixed},
+        FitCase{
+            "integerForText", "A2, I2", {T::Integer, T::Integer}, P::WrongKind, ElementKind::Text},
+        // The fourth value meets the group's first field again.
+        FitCase{"integerAfterReversion",
+                "I2, 2(F5.1)",
+                {T::Integer, T::Real, T::Real, T::Integer},
+                P::WrongKind,
+                ElementKind::Fixed},
+        FitCase{"realAfterReversion",
+                "I2, 2(F5.1)",
+                {T::Integer, T::Real, T::Real, T::Real},
+                P::None,
+                kNone},
+        // A Value's kind is known only when it is written.
+        FitCase{"valueOfAnyKind", "I2, F8.3", {T::AnyKind, T::AnyKind}, P::None, kNone},
+        FitCase{"valuesWithoutFields", R"("TEXT", /)", {T::Integer}, P::NoValueFields, kNone},
+        FitCase{"noValuesWithoutFields", R"("TEXT", /)", {}, P::None, kNone},
+        FitCase{"emptyReversion", "I2, 2(1X)", {T::Integer, T::Integer}, P::EmptyReversion, kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace settle
