@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "report/PageFrame.h"
@@ -15,70 +16,108 @@ namespace settle {
 
 namespace {
 
+template <std::size_t N>
+void print(RecordWriter& report, const TableRecord<N>& record) {
+    report.write(record.layout, record.values);
+}
+
 void printCurve(RecordWriter& report, const Compressibility& c, const UnitHeadings& labels) {
     report.write(R"(/, /, 6X, "     F              P", /, 6X, "    (%)          ", A3)"_layout,
                  {labels.pressureUnit});
-    for (int i = 0; i < c.pointCount; ++i) report.write(kCurvePointRow, curvePointRow(c, i));
-}
-
-void printSlope(RecordWriter& report, const Compressibility& c) {
-    const SlopeRow row = slopeRow(c);
-    report.write(row.layout, {row.slopePercent});
+    for (int i = 0; i < printedCurvePoints(c); ++i) print(report, curvePointRecord(c, i));
 }
 
 void printCompressibility(RecordWriter& report, const Compressibility& c,
                           const UnitHeadings& labels) {
-    report.write(kCompressibilityHeading, compressibilityHeadingValues(c));
-    if (c.pointCount >= 2) {
+    print(report, compressibilityHeadingRecord(c));
+    if (printedCurvePoints(c) > 0) {
         printCurve(report, c, labels);
     } else {
-        printSlope(report, c);
+        print(report, slopeRecord(c));
     }
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
 
-std::array<Value, 8> soilLayerRow(const Problem& problem, const LayerProfile& profile, int l) {
+std::string ColumnName::label() const {
+    std::string name(trimmed(text));
+    if (!secondLine.empty()) (name += ' ') += trimmed(secondLine);
+    return name;
+}
+
+TableRecord<1> unitSystemRecord(const ControlParameters& control) {
+    return {kUnitSystemRow, literalValues(kUnitSystemRow, control.unitSystem), kUnitSystemColumns};
+}
+
+std::array<ColumnName, 8> soilLayerColumns(std::int32_t unitSystem) {
+    const UnitHeadings labels = unitHeadingsOfCode(unitSystem);
+    return {{{"NO."},
+             {"DEPTH TO CENTER"},
+             {"LAYER THICKNESS"},
+             {"THICK. FACTOR"},
+             {labels.weightHeadingTop, labels.weightHeadingMiddle},
+             {"SOIL COMP NO."},
+             {"OVERBURDEN PRESSURE"},
+             {"INIT VERTICAL STRAIN"}}};
+}
+
+TableRecord<8> soilLayerRecord(const Problem& problem, const LayerProfile& profile, int l) {
     const SoilLayer& layer = problem.layers[l];
     const LayerState& state = profile.layers[l];
     const double initialStrainPercent = static_cast<double>(state.initialStrain) * 100.0;
-    return {layer.number,
-            state.centreDepth,
-            state.thickness,
-            layer.thicknessFactor,
-            layer.unitWeight,
-            layer.compressibilityNumber,
-            state.overburdenPressure,
-            initialStrainPercent};
+    return {kSoilLayerRow,
+            literalValues(kSoilLayerRow, layer.number, state.centreDepth, state.thickness,
+                          layer.thicknessFactor, layer.unitWeight, layer.compressibilityNumber,
+                          state.overburdenPressure, initialStrainPercent),
+            soilLayerColumns(problem.control.unitSystem)};
 }
 
-std::array<Value, 31> compressibilityHeadingValues(const Compressibility& c) {
+TableRecord<31> compressibilityHeadingRecord(const Compressibility& c) {
     std::string_view source = c.sourceText.view();
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<Value, 31>{Value(c.number), Value(source.substr(2 * I, 2))...};
+        return TableRecord<31>{
+            kCompressibilityHeading,
+            literalValues(kCompressibilityHeading, c.number, source.substr(2 * I, 2)...),
+            {kCompressibilityNumberColumn}};
     }
     (std::make_index_sequence<30>{});
 }
 
-std::array<Value, 2> curvePointRow(const Compressibility& c, int point) {
+int printedCurvePoints(const Compressibility& c) {
+    return c.pointCount >= 2 ? std::min(c.pointCount, kMaxCurvePoints) : 0;
+}
+
+TableRecord<2> curvePointRecord(const Compressibility& c, int point) {
     // The strain in percent is printed from the double product.
     const double strainPercent = static_cast<double>(c.strain[point]) * 100.0;
-    return {strainPercent, c.pressure[point]};
+    return {kCurvePointRow, literalValues(kCurvePointRow, strainPercent, c.pressure[point]),
+            kCurvePointColumns};
 }
 
-SlopeRow slopeRow(const Compressibility& c) {
+TableRecord<1> slopeRecord(const Compressibility& c) {
     double v = static_cast<double>(c.slope) * 100.0;
     if (v == 0.0) v = 0.0;  // a slope of zero, whatever its sign, reads 0.000
-    if (v >= 0.0) return {kLogSlopeRow, v};
-    return {kLinearSlopeRow, -v};
+    if (v >= 0.0) return {kLogSlopeRow, literalValues(kLogSlopeRow, v), kSlopeColumns};
+    return {kLinearSlopeRow, literalValues(kLinearSlopeRow, -v), kSlopeColumns};
 }
 
-std::array<Value, 4> settlementPointRow(const SettlementPoint& point) {
-    return {point.number, point.x, point.y, point.firstLayer};
+TableRecord<4> settlementPointRecord(const SettlementPoint& point) {
+    return {kSettlementPointRow,
+            literalValues(kSettlementPointRow, point.number, point.x, point.y, point.firstLayer),
+            kSettlementPointColumns};
 }
 
-std::array<Value, 9> loadedAreaRow(const LoadedArea& a) {
-    return {a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength, a.slope, a.loading, a.elevation};
+TableRecord<9> loadedAreaRecord(const LoadedArea& a) {
+    return {kLoadedAreaRow,
+            literalValues(kLoadedAreaRow, a.id.view(), a.shape, a.x, a.y, a.xLength, a.yLength,
+                          a.slope, a.loading, a.elevation),
+            kLoadedAreaColumns};
 }
 
 void printProblemControlTable(RecordWriter& report, const Problem& problem) {
@@ -87,7 +126,7 @@ void printProblemControlTable(RecordWriter& report, const Problem& problem) {
     printPageHeading(report, problem);
     report.write(R"(6X, "TABLE 1 - PROBLEM CONTROL PARAMETERS")"_layout, {});
     report.writeRecord("");
-    report.write(kUnitSystemRow, {control.unitSystem});
+    print(report, unitSystemRecord(control));
     report.write(R"(11X, "     1 = U.S. GRAVITATIONAL SYSTEM")"_layout, {});
     report.write(R"(11X, "     2 = S.I. ABSOLUTE SYSTEM")"_layout, {});
     report.write(R"(11X, "NUMBER OF SOIL LAYERS               =", I4)"_layout,
@@ -115,7 +154,7 @@ void printSoilLayerTable(RecordWriter& report, const Problem& problem,
         {labels.lengthUnit, labels.lengthUnit, labels.weightUnit, labels.pressureUnit});
     report.writeRecord("");
     for (int l = 0; l < problem.control.layerCount; ++l)
-        report.write(kSoilLayerRow, soilLayerRow(problem, profile, l));
+        print(report, soilLayerRecord(problem, profile, l));
 }
 
 void printCompressibilityTable(RecordWriter& report, const Problem& problem) {
@@ -143,7 +182,7 @@ void printSettlementPointTable(RecordWriter& report, const Problem& problem) {
                  R"(6X, " NO,       X          Y      NO.*", /, 17X, A2, 9X, A2, /)"_layout,
                  {labels.lengthUnit, labels.lengthUnit});
     for (int p = 0; p < problem.control.pointCount; ++p)
-        report.write(kSettlementPointRow, settlementPointRow(problem.points[p]));
+        print(report, settlementPointRecord(problem.points[p]));
     report.write(
         R"(/, 6X, "* NUMBER OF SOIL LAYER AT WHICH SETTLEMENT ", "COMPUTATION BEGINS")"_layout, {});
 }
@@ -174,7 +213,7 @@ void printLoadedAreaTable(RecordWriter& report, RecordWriter& results, const Pro
     report.writeRecord("");
     writeAreaSectionHeader(results, count);
     for (int k = 0; k < count; ++k) {
-        report.write(kLoadedAreaRow, loadedAreaRow(problem.areas[k]));
+        print(report, loadedAreaRecord(problem.areas[k]));
         writeAreaRecords(results, problem.areas[k]);
     }
 }

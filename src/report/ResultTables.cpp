@@ -2,8 +2,8 @@
 #include "report/ResultTables.h"
 
 #include <algorithm>
-#include <array>
-#include <span>
+#include <cstddef>
+#include <utility>
 
 #include "report/PageFrame.h"
 #include "report/ResultsFile.h"
@@ -13,37 +13,37 @@ namespace settle {
 
 namespace {
 
-// The points [first, last) of one block, 0-based.
-struct PointBlock {
-    int first;
-    int last;
-};
+template <std::size_t, typename T>
+using Repeated = T;
 
-// A record's values: a leading value, then one per point of the block.
-class BlockValues {
-  public:
-    void add(Value v) { values_[count_++] = v; }
-    std::span<const Value> span() const { return {values_.data(), count_}; }
+// The record of a block by a layout literal: the leading values, then
+// valueOf(p) for each point p of the block. The compiler checks a full
+// block's values against the layout, which checks every shorter block too.
+template <LayoutText Text, typename ValueOf, typename... Leading>
+BlockRecord blockRecord(const LayoutLiteral<Text>& layout, const BlockColumns& columns,
+                        PointBlock block, ValueOf valueOf, const Leading&... leading) {
+    using PointValue = decltype(valueOf(0));
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        checkLiteralValues<Text, Leading..., Repeated<I, PointValue>...>();
+    }
+    (std::make_index_sequence<kPointsPerBlock>{});
+    BlockRecord record{layout, block, columns, sizeof...(Leading)};
+    ((record.values[record.count++] = Value(leading)), ...);
+    for (int p = block.first; p < block.last; ++p)
+        record.values[record.count++] = Value(valueOf(p));
+    return record;
+}
 
-  private:
-    std::array<Value, 1 + kPointsPerBlock> values_ = {0, 0, 0, 0, 0, 0, 0, 0};
-    std::size_t count_ = 0;
-};
-
-void printPointHeading(RecordWriter& report, const Problem& problem, PointBlock block) {
-    BlockValues numbers;
-    for (int p = block.first; p < block.last; ++p) numbers.add(problem.points[p].number);
-    report.write(kPointHeading, numbers.span());
+void print(RecordWriter& report, const BlockRecord& record) {
+    report.write(record.layout, record.span());
 }
 
 // Calls printPage(block, firstLayer, lastLayer) for every layer page of every
 // point block, and endBlock(block) after each block's last page.
 template <typename PrintPage, typename EndBlock>
 void forEachPage(const Problem& problem, PrintPage printPage, EndBlock endBlock) {
-    const int points = problem.control.pointCount;
     const int layers = problem.control.layerCount;
-    for (int first = 0; first < points; first += kPointsPerBlock) {
-        PointBlock block{first, std::min(first + kPointsPerBlock, points)};
+    for (const PointBlock& block : pointBlocks(problem)) {
         for (int l = 0; l < layers; l += kLayersPerPage) {
             printPage(block, l, std::min(l + kLayersPerPage, layers));
         }
@@ -52,6 +52,43 @@ void forEachPage(const Problem& problem, PrintPage printPage, EndBlock endBlock)
 }
 
 }  // namespace
+
+PointBlocks pointBlocks(const Problem& problem) {
+    PointBlocks blocks;
+    const int points = std::min(problem.control.pointCount, kMaxPoints);
+    for (int first = 0; first < points; first += kPointsPerBlock)
+        blocks.blocks[static_cast<std::size_t>(blocks.count++)] = {
+            first, std::min(first + kPointsPerBlock, points)};
+    return blocks;
+}
+
+BlockRecord pointHeadingRecord(const Problem& problem, PointBlock block) {
+    return blockRecord(kPointHeading, kPointHeadingColumns, block,
+                       [&](int p) { return problem.points[p].number; });
+}
+
+BlockRecord averageStressRecord(const LayerProfile& profile, const SettlementResults& results,
+                                PointBlock block, int layer) {
+    return blockRecord(
+        kAverageStressRow, kAverageStressColumns, block,
+        [&](int p) { return results.averageStressIncrease[p][layer]; },
+        profile.layers[layer].centreDepth);
+}
+
+BlockRecord layerSettlementRecord(const Problem& problem, const SettlementResults& results,
+                                  PointBlock block, int layer) {
+    return blockRecord(
+        kLayerSettlementRow, kLayerSettlementColumns, block,
+        [&](int p) { return results.layerSettlement[p][layer]; }, problem.layers[layer].number);
+}
+
+BlockRecord settlementTotalRecord(const Problem& problem, const SettlementResults& results,
+                                  PointBlock block) {
+    return blockRecord(
+        kSettlementTotalRow, kSettlementTotalColumns, block,
+        [&](int p) { return results.totalSettlement[p]; },
+        unitHeadingsOfCode(problem.control.unitSystem).settlementTotalLabel);
+}
 
 void printAverageStressTable(RecordWriter& report, const Problem& problem,
                              const LayerProfile& profile, const SettlementResults& results) {
@@ -63,17 +100,11 @@ void printAverageStressTable(RecordWriter& report, const Problem& problem,
         printPageHeading(report, problem);
         report.write(R"(6X, "TABLE 6 = AVERAGE STRESS INCREASE ", A6, /)"_layout,
                      {takePageMark(firstPage)});
-        printPointHeading(report, problem, block);
+        print(report, pointHeadingRecord(problem, block));
         report.write(R"(/, 8X, "DEPTH, ", A2, 20X, "STRESS, ", A3)"_layout,
                      {labels.lengthUnit, labels.pressureUnit});
-        for (int l = firstLayer; l < lastLayer; ++l) {
-            BlockValues row;
-            row.add(profile.layers[l].centreDepth);
-            for (int p = block.first; p < block.last; ++p) {
-                row.add(results.averageStressIncrease[p][l]);
-            }
-            report.write(kAverageStressRow, row.span());
-        }
+        for (int l = firstLayer; l < lastLayer; ++l)
+            print(report, averageStressRecord(profile, results, block, l));
     };
     forEachPage(problem, printPage, [](PointBlock) {});
 }
@@ -87,24 +118,15 @@ void printSettlementTable(RecordWriter& report, RecordWriter& resultsFile, const
         printPageHeading(report, problem);
         report.write(R"(6X, "TABLE 7 - COMPUTED SETTLEMENT IN ", A11, A6, /)"_layout,
                      {labels.settlementUnit, takePageMark(firstPage)});
-        printPointHeading(report, problem, block);
+        print(report, pointHeadingRecord(problem, block));
         report.write(R"(/, 11X, "LAYER")"_layout, {});
-        for (int l = firstLayer; l < lastLayer; ++l) {
-            BlockValues row;
-            row.add(problem.layers[l].number);
-            for (int p = block.first; p < block.last; ++p) {
-                row.add(results.layerSettlement[p][l]);
-            }
-            report.write(kLayerSettlementRow, row.span());
-        }
+        for (int l = firstLayer; l < lastLayer; ++l)
+            print(report, layerSettlementRecord(problem, results, block, l));
     };
     // The total line stands on the block's last layer page (or alone, when
     // there are no layers); the block's points then go to the results file.
     auto endBlock = [&](PointBlock block) {
-        BlockValues totals;
-        totals.add(labels.settlementTotalLabel);
-        for (int p = block.first; p < block.last; ++p) totals.add(results.totalSettlement[p]);
-        report.write(kSettlementTotalRow, totals.span());
+        print(report, settlementTotalRecord(problem, results, block));
         for (int p = block.first; p < block.last; ++p) {
             writePointRecords(resultsFile, problem, results, p);
         }

@@ -175,8 +175,8 @@ std::string valueText(const Value& v) {
     return std::string(v.text);
 }
 
-// The label of a value field, and what follows the value ("" or " at
-// settlement point 2").
+// The name of a value's field: its column's, and what follows the value (""
+// or " at settlement point 2").
 struct FieldName {
     std::string label;
     std::string after;
@@ -184,167 +184,157 @@ struct FieldName {
 
 // One warning for the asterisked values of a record, "<place>, <subject>:
 // X-COORD 512340, Y-COORD 6120455.5 print as asterisks"; nothing when none is.
+// nameOf(i) names the field of value i.
+template <typename NameOf>
 void warnAsterisks(RecordWriter& console, std::string_view place, const std::string& subject,
-                   std::uint64_t bits, std::span<const Value> values,
-                   std::span<const FieldName> names) {
+                   std::uint64_t bits, std::span<const Value> values, NameOf nameOf) {
     if (bits == 0) return;
     std::string fields;
     int count = 0;
-    for (std::size_t i = 0; i < values.size() && i < names.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         if ((bits >> i & 1) == 0) continue;
         if (count++ > 0) fields += ", ";
-        fields += names[i].label + " " + valueText(values[i]) + names[i].after;
+        const FieldName name = nameOf(i);
+        fields += name.label + " " + valueText(values[i]) + name.after;
     }
     warn(console, std::string(place) + ", " + subject + ": " + fields +
                       (count == 1 ? " prints" : " print") + " as asterisks");
 }
 
 template <std::size_t N>
+void warnAsterisks(RecordWriter& console, std::string_view place, const std::string& subject,
+                   std::uint64_t bits, const TableRecord<N>& record) {
+    warnAsterisks(console, place, subject, bits, record.values, [&](std::size_t i) {
+        return FieldName{record.columns[i].label(), ""};
+    });
+}
+
+template <std::size_t N>
 void checkRecord(RecordWriter& console, std::string_view place, const std::string& subject,
-                 const Layout& layout, const std::array<Value, N>& values,
-                 const std::array<FieldName, N>& names) {
-    warnAsterisks(console, place, subject, asteriskedValues(layout, values), values, names);
+                 const TableRecord<N>& record) {
+    warnAsterisks(console, place, subject, asteriskedValues(record.layout, record.values), record);
 }
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
+// The records of Tables 1 to 5 as the tables print them.
 void checkProblemTables(RecordWriter& console, const Problem& problem,
                         const LayerProfile& profile) {
     const ControlParameters& control = problem.control;
-    const UnitHeadings labels = unitHeadingsOfCode(control.unitSystem);
-    checkRecord<1>(console, "Table 1", "the unit system", kUnitSystemRow, {control.unitSystem},
-                   {FieldName{"COMPUTATION UNITS", ""}});
+    checkRecord(console, "Table 1", "the unit system", unitSystemRecord(control));
 
-    const std::array<FieldName, 8> layerNames = {
-        FieldName{"NO.", ""},
-        {"DEPTH TO CENTER", ""},
-        {"LAYER THICKNESS", ""},
-        {"THICK. FACTOR", ""},
-        {trimmed(labels.weightHeadingTop) + " " + trimmed(labels.weightHeadingMiddle), ""},
-        {"SOIL COMP NO.", ""},
-        {"OVERBURDEN PRESSURE", ""},
-        {"INIT VERTICAL STRAIN", ""}};
     for (int l = 0; l < control.layerCount; ++l)
-        checkRecord(console, "Table 2", "layer " + std::to_string(l + 1), kSoilLayerRow,
-                    soilLayerRow(problem, profile, l), layerNames);
+        checkRecord(console, "Table 2", "layer " + std::to_string(l + 1),
+                    soilLayerRecord(problem, profile, l));
 
     for (int j = 0; j < control.compressibilityCount; ++j) {
         const Compressibility& c = problem.compressibilities[j];
         const std::string subject = "compressibility " + std::to_string(j + 1);
-        const auto heading = compressibilityHeadingValues(c);
-        const std::array<FieldName, 1> numberName = {FieldName{"SOIL COMPRESSIBILITY NO.", ""}};
-        warnAsterisks(console, "Table 3", subject,
-                      asteriskedValues(kCompressibilityHeading, heading),
-                      std::span<const Value>(heading).first(1), numberName);
-        if (c.pointCount >= 2) {
-            for (int k = 0; k < c.pointCount && k < kMaxCurvePoints; ++k)
+        checkRecord(console, "Table 3", subject, compressibilityHeadingRecord(c));
+        if (printedCurvePoints(c) > 0) {
+            for (int k = 0; k < printedCurvePoints(c); ++k)
                 checkRecord(console, "Table 3", subject + ", curve point " + std::to_string(k + 1),
-                            kCurvePointRow, curvePointRow(c, k),
-                            {FieldName{"F (%)", ""}, FieldName{"P", ""}});
+                            curvePointRecord(c, k));
         } else {
-            const SlopeRow slope = slopeRow(c);
-            checkRecord<1>(console, "Table 3", subject, slope.layout, {slope.slopePercent},
-                           {FieldName{"SLOPE (%)", ""}});
+            checkRecord(console, "Table 3", subject, slopeRecord(c));
         }
     }
 
     for (int p = 0; p < control.pointCount; ++p)
         checkRecord(console, "Table 4", "settlement point " + std::to_string(p + 1),
-                    kSettlementPointRow, settlementPointRow(problem.points[p]),
-                    {FieldName{"POINT NO.", ""}, FieldName{"X", ""}, FieldName{"Y", ""},
-                     FieldName{"LAYER NO.", ""}});
+                    settlementPointRecord(problem.points[p]));
 
-    const std::array<FieldName, 9> areaNames = {
-        FieldName{"ID", ""}, {"SHAPE", ""}, {"X-COORD", ""}, {"Y-COORD", ""}, {"XLEN", ""},
-        {"YLEN", ""},        {"SLOPE", ""}, {"LOADING", ""}, {"ELEV", ""}};
     for (int a = 0; a < control.areaCount; ++a) {
         const LoadedArea& area = problem.areas[a];
-        const auto row = loadedAreaRow(area);
-        const auto record = areaDataRecord(area);
-        const std::uint64_t inTable = asteriskedValues(kLoadedAreaRow, row);
+        const TableRecord<9> row = loadedAreaRecord(area);
+        const std::uint64_t inTable = asteriskedValues(row.layout, row.values);
         // The data record holds the row's fields after the ID.
-        const std::uint64_t inResults = asteriskedValues(kAreaDataRecord, record) << 1;
+        const std::uint64_t inResults = asteriskedValues(kAreaDataRecord, areaDataRecord(area))
+                                        << 1;
         const std::string subject =
             "loaded area " + std::to_string(a + 1) + " (" + std::string(area.id.view()) + ")";
         if (inTable == inResults) {
-            warnAsterisks(console, "Table 5 and the results data file", subject, inTable, row,
-                          areaNames);
+            warnAsterisks(console, "Table 5 and the results data file", subject, inTable, row);
         } else {
-            warnAsterisks(console, "Table 5", subject, inTable, row, areaNames);
-            warnAsterisks(console, "the results data file", subject, inResults, row, areaNames);
+            warnAsterisks(console, "Table 5", subject, inTable, row);
+            warnAsterisks(console, "the results data file", subject, inResults, row);
         }
     }
 }
 
-// A record of Table 6 or 7 over all points (the leading value, then one value
-// per point), split into blocks of points as the tables print it: bit 0 for
-// the leading value, bit 1 + p for point p.
-std::uint64_t blockedAsterisks(const Layout& layout, std::span<const Value> row) {
-    const int points = static_cast<int>(row.size()) - 1;
-    std::uint64_t bits = 0;
-    for (int first = 0; first < points; first += kPointsPerBlock) {
-        const int last = std::min(first + kPointsPerBlock, points);
-        std::array<Value, 1 + kPointsPerBlock> block;
-        block[0] = row[0];
-        std::copy(row.begin() + 1 + first, row.begin() + 1 + last, block.begin() + 1);
-        const std::uint64_t b =
-            asteriskedValues(layout, std::span<const Value>(block.data(), 1 + last - first));
-        if (first == 0) bits |= b & 1;
-        bits |= (b >> 1) << (1 + first);
+// A record of Table 6 or 7 over all points, gathered from the records of its
+// point blocks: the leading value (as the first block prints it), then one
+// value per point; bit 0 for the leading value, bit 1 + p for point p.
+class PointsRow {
+  public:
+    void add(const BlockRecord& record) {
+        const std::uint64_t bits = asteriskedValues(record.layout, record.span());
+        columns_ = &record.columns;
+        if (record.block.first == 0) {
+            values_[0] = record.values[0];
+            bits_ |= bits & 1;
+        }
+        for (int p = record.block.first; p < record.block.last; ++p) {
+            const std::size_t i = record.leading + static_cast<std::size_t>(p - record.block.first);
+            values_[static_cast<std::size_t>(1 + p)] = record.values[i];
+            if ((bits >> i & 1) != 0) bits_ |= std::uint64_t{1} << (1 + p);
+        }
+        count_ = static_cast<std::size_t>(1 + record.block.last);
     }
-    return bits;
-}
 
+    void warn(RecordWriter& console, std::string_view place, const std::string& subject) const {
+        if (columns_ == nullptr) return;
+        warnAsterisks(console, place, subject, bits_,
+                      std::span<const Value>(values_.data(), count_), [&](std::size_t i) {
+                          if (i == 0) return FieldName{columns_->leadingColumn.label(), ""};
+                          return FieldName{columns_->pointColumn.label(),
+                                           " at settlement point " + std::to_string(i)};
+                      });
+    }
+
+  private:
+    std::array<Value, 1 + kMaxPoints> values_{};
+    std::size_t count_ = 0;
+    std::uint64_t bits_ = 0;
+    const BlockColumns* columns_ = nullptr;
+};
+
+// The records of Tables 6 and 7 as their point blocks print them.
 void checkResultTables(RecordWriter& console, const Problem& problem, const LayerProfile& profile,
                        const SettlementResults& results) {
-    const int points = problem.control.pointCount;
     const int layers = problem.control.layerCount;
-    std::array<Value, 1 + kMaxPoints> row;
-    std::array<FieldName, 1 + kMaxPoints> names;
-    const auto span = [&]() { return std::span<const Value>(row.data(), 1 + points); };
-    const auto name = [&](const char* leading, const char* perPoint) {
-        names[0] = {leading, ""};
-        for (int p = 0; p < points; ++p)
-            names[1 + p] = {perPoint, " at settlement point " + std::to_string(p + 1)};
-    };
+    const PointBlocks blocks = pointBlocks(problem);
 
     // The heading of every page of Tables 6 and 7 (Table 6 needs layers).
-    std::array<Value, kPointsPerBlock> numbers;
-    for (int p = 0; p < points; ++p) {
-        numbers[0] = problem.points[p].number;
-        const std::uint64_t bits =
-            asteriskedValues(kPointHeading, std::span<const Value>(numbers.data(), 1));
-        const std::array<FieldName, 1> number = {FieldName{"POINT NO.", ""}};
-        warnAsterisks(console, layers > 0 ? "Tables 6 and 7" : "Table 7",
-                      "settlement point " + std::to_string(p + 1), bits,
-                      std::span<const Value>(numbers.data(), 1), number);
+    for (const PointBlock& block : blocks) {
+        const BlockRecord heading = pointHeadingRecord(problem, block);
+        const std::uint64_t bits = asteriskedValues(heading.layout, heading.span());
+        for (int p = block.first; p < block.last; ++p) {
+            const std::size_t i = static_cast<std::size_t>(p - block.first);
+            warnAsterisks(console, layers > 0 ? "Tables 6 and 7" : "Table 7",
+                          "settlement point " + std::to_string(p + 1), bits >> i & 1,
+                          std::span<const Value>(&heading.pointValue(p), 1), [&](std::size_t) {
+                              return FieldName{heading.columns.pointColumn.label(), ""};
+                          });
+        }
     }
 
-    name("DEPTH", "STRESS");
     for (int l = 0; l < layers; ++l) {
-        row[0] = profile.layers[l].centreDepth;
-        for (int p = 0; p < points; ++p) row[1 + p] = results.averageStressIncrease[p][l];
-        warnAsterisks(console, "Table 6", "layer " + std::to_string(l + 1),
-                      blockedAsterisks(kAverageStressRow, span()), span(), names);
+        PointsRow row;
+        for (const PointBlock& block : blocks)
+            row.add(averageStressRecord(profile, results, block, l));
+        row.warn(console, "Table 6", "layer " + std::to_string(l + 1));
     }
 
-    name("LAYER", "SETTLEMENT");
     for (int l = 0; l < layers; ++l) {
-        row[0] = problem.layers[l].number;
-        for (int p = 0; p < points; ++p) row[1 + p] = results.layerSettlement[p][l];
-        warnAsterisks(console, "Table 7", "layer " + std::to_string(l + 1),
-                      blockedAsterisks(kLayerSettlementRow, span()), span(), names);
+        PointsRow row;
+        for (const PointBlock& block : blocks)
+            row.add(layerSettlementRecord(problem, results, block, l));
+        row.warn(console, "Table 7", "layer " + std::to_string(l + 1));
     }
 
-    name("", "TOTAL");
-    row[0] = unitHeadingsOfCode(problem.control.unitSystem).settlementTotalLabel;
-    for (int p = 0; p < points; ++p) row[1 + p] = results.totalSettlement[p];
-    warnAsterisks(console, "Table 7", "the total line",
-                  blockedAsterisks(kSettlementTotalRow, span()), span(), names);
+    PointsRow total;
+    for (const PointBlock& block : blocks)
+        total.add(settlementTotalRecord(problem, results, block));
+    total.warn(console, "Table 7", "the total line");
 }
 
 }  // namespace

@@ -101,6 +101,44 @@ TEST(RunWarningsTest, ResultTableValuesBeyondTheirFieldsInEveryBlock) {
               "asterisks\r\n");
 }
 
+// The rows of a second layer page and of a second point block are checked as
+// they print: layer 20 stands on the second page of both blocks.
+TEST(RunWarningsTest, ResultTableRowsOnEveryPageOfEveryBlock) {
+    Computed c(20, 9);
+    c.problem->layers[19].number = 100;            // I2 holds 99
+    c.results->layerSettlement[8][19] = -1000.0f;  // F8.3 holds -999.999
+    c.results->layerSettlement[0][19] = 10000.0f;  // and 9999.999
+    c.results->averageStressIncrease[7][18] = 12345.5f;
+    EXPECT_EQ(c.warnings(),
+              "warning: Table 2, layer 20: NO. 100 prints as asterisks\r\n"
+              "warning: Table 6, layer 19: STRESS 12345.5 at settlement point 8 prints as "
+              "asterisks\r\n"
+              "warning: Table 7, layer 20: LAYER 100, SETTLEMENT 10000 at settlement point 1, "
+              "SETTLEMENT -1000 at settlement point 9 print as asterisks\r\n");
+}
+
+// Several fields of one record in one line, in the order of the record.
+// Without layers Table 7 prints only its total lines, yet the point number's
+// warning names Table 7's heading, as it always has.
+TEST(RunWarningsTest, SeveralValuesOfOneRecord) {
+    Computed c(0, 1);
+    SettlementPoint& point = c.problem->points[0];
+    point.number = 100;      // I2
+    point.x = 123456.5f;     // F8.2 holds 99999.99
+    point.y = -9999.99f;     // fits
+    point.firstLayer = 100;  // I2
+    EXPECT_EQ(
+        c.warnings(),
+        "warning: settlement point 1 begins at layer 100, and there are no soil layers: its "
+        "settlement is 0\r\n"
+        "warning: coordinates up to 123456.5 (settlement point 1) are too large for single "
+        "precision to keep distances to 0.001: move the origin of the coordinates near the "
+        "site\r\n"
+        "warning: Table 4, settlement point 1: POINT NO. 100, X 123456.5, LAYER NO. 100 print "
+        "as asterisks\r\n"
+        "warning: Table 7, settlement point 1: POINT NO. 100 prints as asterisks\r\n");
+}
+
 TEST(RunWarningsTest, ProblemTableValuesBeyondTheirFields) {
     Computed c(1, 0);
     c.problem->control.unitSystem = 12345;            // I4
