@@ -17,4 +17,10 @@ std::string diagnosticNumber(double value) {
     return text;
 }
 
+std::string percentText(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", share * 100.0);
+    return text;
+}
+
 }  // namespace settle

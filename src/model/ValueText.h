@@ -12,4 +12,7 @@ std::string deckValueText(float value);
 // A computed value in six significant digits, as printf's %g writes it.
 std::string diagnosticNumber(double value);
 
+// A share as a percentage to one decimal: 0.0738 -> "7.4".
+std::string percentText(double share);
+
 }  // namespace settle

@@ -14,6 +14,7 @@
 #include "report/ProblemTables.h"
 #include "report/ResultTables.h"
 #include "report/ResultsFile.h"
+#include "report/SpreadLossWarning.h"
 #include "report/UnitHeadings.h"
 #include "settlement/CompressibilityRelation.h"
 
@@ -343,6 +344,7 @@ void writeRunWarnings(RecordWriter& console, const Problem& problem, const Layer
                       const SettlementResults& results) {
     warnPointsBelowLastLayer(console, problem);
     warnPressuresBeyondCurves(console, problem, profile, results);
+    warnSpreadLosses(console, problem, profile);
     warnCoarseCoordinates(console, problem);
     checkProblemTables(console, problem, profile);
     checkResultTables(console, problem, profile, results);

@@ -20,7 +20,9 @@ inline constexpr float kCoarseCoordinate = 8192.0f;
 // Writes the warnings of a computed problem, in this order: one line per
 // settlement point whose first layer is beyond the last layer; one line per
 // compressibility curve and direction reached by a pressure above its last
-// point or below its first; one line for all coordinates of kCoarseCoordinate
+// point or below its first; one line per spread area whose truncated
+// influence values drop much of its stress; one line for all coordinates of
+// kCoarseCoordinate
 // or more; one line per report record (or results data file record) with
 // values that print as asterisks.
 void writeRunWarnings(RecordWriter& console, const Problem& problem, const LayerProfile& profile,

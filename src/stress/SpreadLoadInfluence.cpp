@@ -45,4 +45,30 @@ std::optional<float> checkedSpreadLoadInfluence(std::int32_t method, float upper
     return toStored(value);
 }
 
+bool spreadReaches(const LoadedArea& area, float d) {
+    return static_cast<double>(d) - area.elevation >= kLevelSnap && d >= 0.0f;
+}
+
+std::optional<float> spreadInfluenceAt(const LoadedArea& area, float px, float py, float d) {
+    return checkedSpreadLoadInfluence(area.spreadMethod, area.upperDepth, area.lowerDepth,
+                                      area.yLength, area.xLength, d, area.x, area.y, px, py);
+}
+
+SpreadLoss largestSpreadLoss(const Problem& problem, std::span<const float> sampleDepth, int area) {
+    SpreadLoss worst;
+    const LoadedArea& a = problem.areas[area];
+    for (int p = 0; p < problem.control.pointCount; ++p) {
+        for (const float d : sampleDepth) {
+            if (!spreadReaches(a, d)) continue;
+            const std::optional<float> value =
+                spreadInfluenceAt(a, problem.points[p].x, problem.points[p].y, d);
+            if (!value || !(*value > 0.0f)) continue;
+            const double exact = *value;
+            const double share = (exact - truncateToFiveDecimals(exact)) / exact;
+            if (share > worst.share) worst = {share, p, d};
+        }
+    }
+    return worst;
+}
+
 }  // namespace settle

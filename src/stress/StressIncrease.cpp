@@ -20,8 +20,6 @@ namespace settle {
 
 namespace {
 
-constexpr double kSnap = storedConstant(0.00001f);
-
 // "area 3 (T1  ) (line 12): <what> at settlement point 2 (line 8)[, depth
 // sample 5]": the area and the point with their deck lines.
 [[noreturn]] void failAt(const Problem& problem, int area, int point, std::string_view what,
@@ -153,13 +151,13 @@ float AreaLoop::circleDistance(int i, int p) const {
     const double dy = static_cast<double>(area.y) - point.y;
     const auto r = toStored(std::sqrt(dx * dx + dy * dy));
     const float radius = circleRadius(i);
-    return std::abs(static_cast<double>(radius) - r) < kSnap ? radius : r;  // on the rim
+    return std::abs(static_cast<double>(radius) - r) < kLevelSnap ? radius : r;  // on the rim
 }
 
 // The depth of sample k below the circle, snapped to 0 at the circle's level.
 float AreaLoop::circleDepth(int i, int k) const {
     const auto z = toStored(static_cast<double>(sampleDepth_[k]) - problem_.areas[i].elevation);
-    return std::abs(static_cast<double>(z)) < kSnap ? 0.0f : z;  // at the circle's level
+    return std::abs(static_cast<double>(z)) < kLevelSnap ? 0.0f : z;  // at the circle's level
 }
 
 // The depths of one circle and point taken together; a pair whose radius,
@@ -203,12 +201,9 @@ void AreaLoop::spread(int i) {
         logPair(i, p);
         const SettlementPoint& point = problem_.points[p];
         for (int k = 0; k < sampleCount(); ++k) {
-            const float d = sampleDepth_[k];
-            if (static_cast<double>(d) - area.elevation < kSnap) continue;  // at or above the area
-            if (d < 0.0f) continue;
-            const std::optional<float> value = checkedSpreadLoadInfluence(
-                area.spreadMethod, area.upperDepth, area.lowerDepth, area.yLength, area.xLength, d,
-                area.x, area.y, point.x, point.y);
+            if (!spreadReaches(area, sampleDepth_[k])) continue;
+            const std::optional<float> value =
+                spreadInfluenceAt(area, point.x, point.y, sampleDepth_[k]);
             if (!value)
                 failAt(problem_, i, p,
                        "a spread area whose divisor (z + YLEN)(z + XLEN) is zero or negative", k);

@@ -615,6 +615,14 @@ INSTANTIATE_TEST_SUITE_P(
                {"warning: settlement point 2 (line 15) is numbered 3: the point records are out "
                 "of sequence from here (a point record left out or repeated?); points are taken "
                 "in the order of the deck"}},
+        // 1 / (z + 320)^2 is below 0.00001 at every depth: the truncated
+        // influence is 0 wherever the area reaches, from the first sample below
+        // its origin at 2 ft, depth 5 under point 1.
+        Warned{"spreadAreaTooWideForItsValues",
+               {{20, "0 0.0 0.0 320.0 320.0 0.0 0.0 2.0 50.0"}},
+               {"warning: spread area 1 (line 20): its influence values, truncated to five "
+                "decimals, drop up to 100.0 % of its stress increase (at settlement point 1, "
+                "depth 5 FT): give so wide a load as a loaded area, a rectangle, instead"}},
         // Void ratios typed as strains: 1.2 falling to 1.0 (in percent, as
         // strains are read).
         Warned{"strainFallingAsPressureRises",

@@ -1,0 +1,21 @@
+// The warning for a spread area that the truncation of its influence values
+// to five decimals robs of its load: the wider the area, the smaller its
+// values, until they truncate to nothing.
+#pragma once
+
+#include "model/Problem.h"
+#include "model/Results.h"
+#include "record/RecordWriter.h"
+
+namespace settle {
+
+// Above this share of a spread area's stress increase dropped at some sample,
+// the area warns.
+inline constexpr double kWarnedSpreadLoss = 0.05;
+
+// One line per spread area that drops more than kWarnedSpreadLoss of its
+// stress increase at some point and sample: the largest share dropped, where,
+// and the remedy.
+void warnSpreadLosses(RecordWriter& console, const Problem& problem, const LayerProfile& profile);
+
+}  // namespace settle
