@@ -19,6 +19,6 @@ void readDeck(RecordReader& deck, RecordWriter& console, Problem& problem);
 // far that wait for the area checks (the counts for the computation, the
 // loaded areas' sizes), then reads the spread-area count, the spread method
 // and the spread areas under their rules.
-bool readRestOfDeck(RecordReader& deck, Problem& problem);
+bool readRestOfDeck(RecordReader& deck, RecordWriter& console, Problem& problem);
 
 }  // namespace settle

@@ -93,6 +93,39 @@ DeckWarning compressibilityNumberWarning(const Problem& problem) {
     return text + uses;
 }
 
+namespace {
+
+// "the unit weight and the thickness factor": the fields of the set bits.
+std::string fieldList(std::uint64_t bits, std::span<const char* const> fields) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < fields.size() && i < 64; ++i)
+        if ((bits >> i & 1) != 0 && fields[i] != nullptr) names.emplace_back(fields[i]);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += "the " + names[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> readSlipWarnings(const FreeReadNotes& notes, std::string_view record,
+                                          int line, std::span<const char* const> fields) {
+    std::vector<std::string> out;
+    const std::string where = std::string(record) + deckLineText(line);
+    if (const std::string nulls = fieldList(notes.leftByNull, fields); !nulls.empty())
+        out.push_back(where + ": a null value (nothing between two commas, or r*) leaves " + nulls +
+                      " at 0");
+    if (const std::string ended = fieldList(notes.leftBySlash, fields); !ended.empty())
+        out.push_back(where + ": the '/' ends the record before " + ended + ", left at 0");
+    if (notes.commaBetweenDigits)
+        out.push_back(where + ": a comma between digits separates two values, so the record took " +
+                      notes.values + " and left \"" + notes.unread +
+                      "\" unread: write decimals with a point (9.5, not 9,5)");
+    return out;
+}
+
 std::vector<std::string> deckWarnings(const Problem& problem) {
     std::vector<std::string> out;
     const auto add = [&](const DeckWarning& w) {

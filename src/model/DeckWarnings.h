@@ -4,10 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Problem.h"
+#include "record/RecordReader.h"
 
 namespace settle {
 
@@ -41,6 +44,14 @@ DeckWarning compressibilityNumberWarning(const Problem& problem);
 // strain that falls as the pressure rises (void ratios typed as strains?),
 // which computes a heave under load.
 DeckWarning fallingStrainWarning(const Problem& problem, int compressibility);
+
+// How a free-format record at deck line `line` was read, when a slip shows:
+// fields left at 0 by a null value or by a '/' (named by `fields`, one per
+// item; a null name for an item that is not used), and a comma between
+// digits that split a decimal into two values. These come from the deck's
+// text, which a problem does not keep: only the reader gives them.
+std::vector<std::string> readSlipWarnings(const FreeReadNotes& notes, std::string_view record,
+                                          int line, std::span<const char* const> fields);
 
 // Every warning above, in the order the reader writes them after the echo of
 // the records: each layer's number and unit weight, each curve's strains, the

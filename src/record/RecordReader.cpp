@@ -199,12 +199,19 @@ void RecordReader::readText(const TextTarget& target, std::size_t width, std::si
 
 void RecordReader::readFree(std::span<const FreeItem> items, std::string_view what) {
     nextRecord(what);
+    notes_ = {};
     std::size_t pos = 0;
     std::size_t index = 0;
     bool expectingValue = true;  // no value since the start or the last comma
+    const auto leftByNull = [&] {
+        if (index < 64) notes_.leftByNull |= std::uint64_t{1} << index;
+        ++index;
+    };
 
     // `written` is the whole value as the line holds it, repeat count and all.
     auto assign = [&](std::string_view token, std::string_view written) {
+        if (!notes_.values.empty()) notes_.values += ", ";
+        notes_.values += token;
         const FreeItem& item = items[index++];
         bool ok = item.kind == FreeItem::Kind::Integer
                       ? convertInteger(token, *static_cast<std::int32_t*>(item.target))
@@ -222,10 +229,12 @@ void RecordReader::readFree(std::span<const FreeItem> items, std::string_view wh
         if (isBlank(c)) {
             ++pos;
         } else if (c == ',') {
-            if (expectingValue) ++index;  // a null value: the item keeps its value
+            if (expectingValue) leftByNull();  // a null value: the item keeps its value
             expectingValue = true;
             ++pos;
         } else if (c == '/') {
+            for (std::size_t i = index; i < items.size() && i < 64; ++i)
+                notes_.leftBySlash |= std::uint64_t{1} << i;
             return;
         } else {
             std::size_t end = pos;
@@ -246,11 +255,29 @@ void RecordReader::readFree(std::span<const FreeItem> items, std::string_view wh
                 fail(FailureKind::Syntax, what, token);
             for (std::int32_t r = 0; r < repeat && index < items.size(); ++r) {
                 if (value.empty()) {
-                    ++index;  // r* alone: r null values
+                    leftByNull();  // r* alone: r null values
                 } else {
                     assign(value, token);
                 }
             }
+        }
+    }
+    noteCommaBetweenDigits(pos);
+}
+
+void RecordReader::noteCommaBetweenDigits(std::size_t pos) {
+    const std::string_view line(line_);
+    std::string_view rest = line.substr(pos);
+    const std::size_t first = rest.find_first_not_of(" \t,");
+    if (first == std::string_view::npos || rest[first] == '/') return;
+    rest = rest.substr(first);
+    rest = rest.substr(0, rest.find_last_not_of(" \t") + 1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        if (line[i] == ',' && digit(line[i - 1]) && digit(line[i + 1])) {
+            notes_.commaBetweenDigits = true;
+            notes_.unread = std::string(rest);
+            return;
         }
     }
 }

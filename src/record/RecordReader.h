@@ -33,6 +33,18 @@ struct FreeItem {
     static FreeItem real(float& v) { return {Kind::Real, &v}; }
 };
 
+// What the last free-format read passed over that a deck seldom means: items
+// that kept their value because a null value or a '/' stood for them, and a
+// comma between two digits ("9,5") on the line where the read ended while
+// that line holds more than the record took.
+struct FreeReadNotes {
+    std::uint64_t leftByNull = 0;   // bit i: item i, by a null value
+    std::uint64_t leftBySlash = 0;  // bit i: item i, the record ended by '/'
+    bool commaBetweenDigits = false;
+    std::string values;  // the values the record took, as written: "1, 0.0, 9"
+    std::string unread;  // what was left on the line, without its blanks
+};
+
 class RecordReader {
   public:
     RecordReader(std::istream& in, int unit, std::string fileName);
@@ -44,6 +56,9 @@ class RecordReader {
     void readFree(std::initializer_list<FreeItem> items, std::string_view what) {
         readFree(std::span<const FreeItem>(items.begin(), items.size()), what);
     }
+
+    // What the last free-format read passed over.
+    const FreeReadNotes& notes() const { return notes_; }
 
     // The number of the line read last (1-based; 0 before the first read).
     int lineNumber() const { return lineNumber_; }
@@ -63,11 +78,15 @@ class RecordReader {
     std::string fileName_;
     std::string line_;
     int lineNumber_ = 0;
+    FreeReadNotes notes_;
 
     // Reads the next record into line_; the end of the file, a read error, a
     // line longer than any record or a NUL byte ends the run.
     void nextRecord(std::string_view what);
     void readText(const TextTarget& target, std::size_t width, std::size_t column) const;
+    // Notes a comma between digits on the line read last when it holds more
+    // than the record took, from `pos` on.
+    void noteCommaBetweenDigits(std::size_t pos);
     // `text` (may be empty) is what was read, quoted in the diagnostic.
     [[noreturn]] void fail(FailureKind kind, std::string_view what,
                            std::string_view text = {}) const;

@@ -17,7 +17,7 @@ namespace settle {
 bool readProblem(Run& run, RecordReader& deck, RecordWriter& echo) {
     Problem& problem = run.problem;
     readDeck(deck, echo, problem);
-    return readRestOfDeck(deck, problem);
+    return readRestOfDeck(deck, echo, problem);
 }
 
 void computeResults(Run& run, RecordWriter& log) {

@@ -615,6 +615,45 @@ INSTANTIATE_TEST_SUITE_P(
                {"warning: settlement point 2 (line 15) is numbered 3: the point records are out "
                 "of sequence from here (a point record left out or repeated?); points are taken "
                 "in the order of the deck"}},
+        // A decimal comma splits a value in two; the line then holds more
+        // than its record takes.
+        Warned{"decimalCommaInASlope",
+               {{9, "0,5"}},
+               {"warning: compressibility 1 slope (line 9): a comma between digits separates two "
+                "values, so the record took 0 and left \"5\" unread: write decimals with a point "
+                "(9.5, not 9,5)"}},
+        Warned{"decimalCommaInAThicknessFactor",
+               {{6, "2 20.0 110.0 2 0,5"}},
+               {"warning: soil layer 2 (line 6): a comma between digits separates two values, so "
+                "the record took 2, 20.0, 110.0, 2, 0 and left \"5\" unread: write decimals with a "
+                "point (9.5, not 9,5)"}},
+        // Loading 2,5 is read as loading 2 at level 5, which is no boundary.
+        Warned{"decimalCommaInALoading",
+               {{17, "1 0.0 0.0 4.0 4.0 0.0 2,5 0.0"}},
+               {"warning: loaded area 1 data (line 17): a comma between digits separates two "
+                "values, so the record took 1, 0.0, 0.0, 4.0, 4.0, 0.0, 2, 5 and left \"0.0\" "
+                "unread: write decimals with a point (9.5, not 9,5)",
+                "warning: loaded areas failed their checks: level not on a layer boundary in "
+                "areas 1 (A1): nothing is computed, and the report lists these areas"}},
+        // Commas between values that fill the record are separators.
+        Warned{"commasBetweenCounts", {{4, "2,2,2,1"}}, {}},
+        Warned{"nullUnitWeight",
+               {{6, "2, 20.0,, 2, 1.0"}},
+               {"warning: soil layer 2 (line 6): a null value (nothing between two commas, or r*) "
+                "leaves the unit weight at 0",
+                "warning: soil layer 2 (line 6): unit weight 0 LB/FT**3 is outside the 20 to 200 "
+                "LB/FT**3 of soils"}},
+        Warned{"repeatedNullCoordinates",
+               {{15, "2 2* 2"}},
+               {"warning: settlement point 2 (line 15): a null value (nothing between two commas, "
+                "or r*) leaves the X and the Y at 0"}},
+        Warned{"slashBeforeTheThicknessFactor",
+               {{6, "2 20.0 110.0 2 /"}},
+               {"warning: soil layer 2 (line 6): the '/' ends the record before the thickness "
+                "factor, left at 0"}},
+        Warned{"slashAfterEveryValue", {{6, "2 20.0 110.0 2 1.0 / THE CLAY"}}, {}},
+        // The first number of a spread area is not used: a null there is no slip.
+        Warned{"nullUnusedSpreadNumber", {{20, ", 0.0 0.0 4.0 4.0 0.0 0.0 2.0 50.0"}}, {}},
         // 1 / (z + 320)^2 is below 0.00001 at every depth: the truncated
         // influence is 0 wherever the area reaches, from the first sample below
         // its origin at 2 ft, depth 5 under point 1.

@@ -29,7 +29,7 @@ Reading read(const std::string& text, bool withSpread = false) {
     RecordReader reader(in, 5, "deck.dat");
     RecordWriter writer(console, 0, "console");
     readDeck(reader, writer, *r.problem);
-    if (withSpread) readRestOfDeck(reader, *r.problem);
+    if (withSpread) readRestOfDeck(reader, writer, *r.problem);
     r.console = console.str();
     return r;
 }
