@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
+#include "model/Rules.h"
 #include "record/DiscardingStream.h"
 #include "record/EndingSignals.h"
 #include "record/Failure.h"
@@ -28,7 +28,6 @@
 #include "record/InputFile.h"
 #include "record/RecordWriter.h"
 #include "record/UnitNumbers.h"
-#include "report/AreaErrorListing.h"
 #include "settle/settle.h"
 
 namespace settle::map {
@@ -40,6 +39,38 @@ bool parseNumber(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// A bound of a range as --help states it: "0.01", "100000".
+std::string boundText(double bound) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", bound);
+    return text;
+}
+
+// The value of a whole-number option within its range; the mistake, or empty.
+std::string takeWholeNumber(std::string_view option, std::string_view text, int least, int most,
+                            int& value) {
+    int number = 0;
+    if (parseNumber(text, number) && number >= least && number <= most) {
+        value = number;
+        return {};
+    }
+    return std::string(option) + " needs a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not '" + std::string(text) + "'";
+}
+
+// The value of a length option within its range (never one that is not
+// finite); the mistake, or empty.
+std::string takeLength(std::string_view option, std::string_view text, double least, double most,
+                       std::optional<double>& value) {
+    double length = 0.0;
+    if (parseNumber(text, length) && length >= least && length <= most) {
+        value = length;
+        return {};
+    }
+    return std::string(option) + " needs a length from " + boundText(least) + " to " +
+           boundText(most) + ", not '" + std::string(text) + "'";
 }
 
 Failure mapFileFailure(FailureKind kind, const std::string& name, std::string_view reason = {}) {
@@ -242,10 +273,13 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     const std::unique_ptr<Run> run = readDeck(deckFile, options.deck, echoStream);
     const Problem* problem = &run->problem;
     if (!passedAreaChecks(*run)) {
-        writeAreaErrorListing(console, *problem);
-        console.writeRecord("settlement-map: loaded areas failed their checks; no map written");
+        // Nothing can be computed, so this run draws no map: a failure like
+        // any other, which leaves no earlier map at the output either. The
+        // areas are named as the main program names them.
         removeStaleMap(options.output);
-        return 0;
+        console.writeRecord("settlement-map: " + failedAreaChecksText(*problem) +
+                            "; no map written");
+        return 1;
     }
 
     // The deck's own points first, exactly as the run computes them, so a
@@ -299,14 +333,16 @@ std::string_view mapUsage() {
            "\n"
            "  -o FILE        the file to write (default map.svg); FILE.html or FILE.htm:\n"
            "                 the map and the profiles of the settlement points as one page\n"
-           "  --grid N       grid points along each side, 2 to 1001 (default 101)\n"
-           "  --margin M     margin around the loaded areas, in the deck's length unit\n"
-           "                 (default: a quarter of the larger side of the plan or half\n"
-           "                 the depth of the soil profile, the larger)\n"
-           "  --span L       span of the grid's angular distortion, in the deck's length\n"
-           "                 unit (default: a tenth of the larger side of the plan of the\n"
-           "                 loaded areas and points, rounded down to a round length)\n"
-           "  --threads T    threads for the grid (default 0: all processor cores)\n"
+           "  --grid N       grid points along each side, from 2 to 1001 (default 101)\n"
+           "  --margin M     margin around the loaded areas, from 0 to 100000 in the deck's\n"
+           "                 length unit (default: a quarter of the larger side of the plan\n"
+           "                 or half the depth of the soil profile, the larger)\n"
+           "  --span L       span of the grid's angular distortion, from 0.01 to 100000 in\n"
+           "                 the deck's length unit (default: a tenth of the larger side of\n"
+           "                 the plan of the loaded areas and points, rounded down to a\n"
+           "                 round length)\n"
+           "  --threads T    threads for the grid, from 0 to 1002001 (default 0: all\n"
+           "                 processor cores; at most 1024 are started)\n"
            "  --full-grid    compute every grid point; by default the grid is computed\n"
            "                 finely only where contours, the largest settlement and the\n"
            "                 distortion need it, drawing what the full grid draws as\n"
@@ -314,8 +350,12 @@ std::string_view mapUsage() {
            "  --help         this text\n"
            "  --version      the program's name and version\n"
            "\n"
-           "Exit status: 0 map written, or loaded areas listed as failing their checks;\n"
-           "1 fatal error in the deck or a file; 2 bad command line or SOURCE_DATE_EPOCH.\n";
+           "A value outside its range is a bad command line, refused before the deck is\n"
+           "read; each mistake is told in one line.\n"
+           "\n"
+           "Exit status: 0 map written; 1 fatal error in the deck or a file, or loaded\n"
+           "areas that fail their checks (named in one line), with no map left at the\n"
+           "output; 2 bad command line or SOURCE_DATE_EPOCH, with no file touched.\n";
 }
 
 ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
@@ -348,27 +388,18 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
             if (arg == "-o") {
                 if (value.empty()) return fail("-o needs a file name");
                 o.output = value;
-            } else if (arg == "--grid") {
-                if (!parseNumber(value, o.gridSize) || o.gridSize < kMinGridSize ||
-                    o.gridSize > kMaxGridSize)
-                    return fail("--grid needs a whole number from 2 to 1001, not '" +
-                                std::string(value) + "'");
-            } else if (arg == "--margin") {
-                double m = 0.0;
-                if (!parseNumber(value, m) || !std::isfinite(m) || m < 0.0)
-                    return fail("--margin needs a length of 0 or more, not '" + std::string(value) +
-                                "'");
-                o.margin = m;
-            } else if (arg == "--span") {
-                double l = 0.0;
-                if (!parseNumber(value, l) || !std::isfinite(l) || !(l > 0.0))
-                    return fail("--span needs a length above 0, not '" + std::string(value) + "'");
-                o.span = l;
-            } else {
-                if (!parseNumber(value, o.threads) || o.threads < 0)
-                    return fail("--threads needs a whole number of 0 or more, not '" +
-                                std::string(value) + "'");
+                continue;
             }
+            std::string mistake;
+            if (arg == "--grid")
+                mistake = takeWholeNumber(arg, value, kMinGridSize, kMaxGridSize, o.gridSize);
+            else if (arg == "--threads")
+                mistake = takeWholeNumber(arg, value, 0, kMaxThreadOption, o.threads);
+            else if (arg == "--margin")
+                mistake = takeLength(arg, value, 0.0, kMaxMargin, o.margin);
+            else
+                mistake = takeLength(arg, value, kMinSpan, kMaxSpan, o.span);
+            if (!mistake.empty()) return fail(std::move(mistake));
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
@@ -447,7 +478,8 @@ int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostr
             bool terminal) {
     const ParsedArguments parsed = parseMapArguments(args);
     if (!parsed.error.empty()) {
-        console << "settlement-map: " << parsed.error << "\n\n" << mapUsage() << std::flush;
+        // One line that names the mistake; the usage is for --help.
+        console << "settlement-map: " << parsed.error << "; try --help\n" << std::flush;
         return kUsageStatus;
     }
     if (parsed.options.help) {

@@ -33,13 +33,37 @@ bool isPageName(std::string_view name);
 // in `error`, when SOURCE_DATE_EPOCH is not a whole number of seconds.
 std::string runDate(const char* sourceDateEpoch, std::string& error);
 
+// The ranges of the options, which --help states; a value outside them is a
+// bad command line, refused before the deck is read.
+//
+// The grid's capacity: 1001 points a side, a quarter of a millimetre apart
+// across the sheet's plan space (252 by 233 mm), little more than the width
+// of a contour line (0.18 mm): a finer grid would draw nothing finer.
 inline constexpr int kMinGridSize = 2;
 inline constexpr int kMaxGridSize = 1001;
+// Threads: no more than there are points on the grid at its capacity, since
+// a thread beyond those would have no point to compute (and no more than
+// kMaxThreads are ever started).
+inline constexpr int kMaxThreadOption = kMaxGridSize * kMaxGridSize;
+// Lengths, in the deck's length unit (feet or metres). The sheet states the
+// span to a hundredth ("over a span of 10.00 FT"), so a span below 0.01
+// would read 0.00. A margin of 100 000 reaches beyond any site: the plan is
+// then at least 200 000 units across, which the plan space shows at
+// 1:1 000 000 in metres (1:300 000 in feet), where the grid at its capacity
+// is 200 units a spacing and a footing of 10 units a hundredth of a
+// millimetre, the finest the sheet draws. A span, a distance on that plan,
+// has the same bound, half the plan's width.
+inline constexpr double kMaxMargin = 100000.0;
+inline constexpr double kMinSpan = 0.01;
+inline constexpr double kMaxSpan = 100000.0;
+
 inline constexpr int kUsageStatus = 2;
 
 struct ParsedArguments {
     MapOptions options;
-    std::string error;  // empty when the command line is good
+    // Empty when the command line is good; else the mistake, the first one
+    // met, in a few words: "unknown option '--colour'".
+    std::string error;
 };
 
 // The arguments after the program name.
@@ -62,9 +86,8 @@ using BeforeReplace = std::function<void(const std::string& temporary)>;
 // pipe is written directly. An output that is the deck is refused, and after
 // any failure neither the temporary file nor an earlier map is left (a
 // link's file is removed, the link kept). Diagnostics go to the console;
-// returns the exit status: 0 for the map and for a deck whose loaded areas
-// failed their checks (listed on the console, no map), 1 after a fatal
-// diagnostic.
+// returns the exit status: 0 for the map, 1 after a fatal diagnostic and for
+// a deck whose loaded areas failed their checks (named in one line, no map).
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
            const std::string& date = "1970-01-01", const BeforeReplace& beforeReplace = {});
 

@@ -193,14 +193,15 @@ TEST(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
     for (const fs::path& deck : allDecks()) {
         const std::string name = deckName(deck);
         r.write(name + ".dat", readFile(deck));
-        ASSERT_EQ(runMapProgram(r, name + ".dat -o " + name + ".svg"), 0)
-            << name << ": " << r.read("map-console.txt");
+        const int status = runMapProgram(r, name + ".dat -o " + name + ".svg");
         if (!r.exists(name + ".svg")) {
             // Only a deck whose loaded areas fail their checks draws no map.
+            EXPECT_EQ(status, 1) << name;
             EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos)
                 << name;
             continue;
         }
+        ASSERT_EQ(status, 0) << name << ": " << r.read("map-console.txt");
         names.push_back(name);
         maps.push_back(name + ".svg");
     }
@@ -353,8 +354,9 @@ TEST_P(MapProfilePageTest, ProfilesHoldTheValuesOfTables2_6And7) {
     const int status = runMapProgram(r, "deck.dat -o site.html --grid 11");
     const std::string report = readFile(GetParam() / "expected" / "report.txt");
     if (readFile(GetParam() / "expected" / "results.dat").empty()) {
-        // A deck whose areas fail their checks: the listing, no page.
-        EXPECT_EQ(status, 0);
+        // A deck whose areas fail their checks: a failure, no page.
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos);
         EXPECT_FALSE(r.exists("site.html"));
         return;
     }

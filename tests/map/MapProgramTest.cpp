@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -80,17 +81,34 @@ std::string lastConsoleLine(const std::string& console) {
 
 class MapDeckTest : public ::testing::TestWithParam<fs::path> {};
 
+// The main program's console line for loaded areas that failed their
+// checks, as the map says it: its text between "warning: " and what the
+// main program does about it.
+std::string mapLineForFailedChecks(const std::string& mainLine) {
+    const std::string start = "warning: ";
+    const std::string end = ": nothing is computed, and the report lists these areas";
+    if (mainLine.rfind(start, 0) != 0 || mainLine.size() < start.size() + end.size() ||
+        mainLine.compare(mainLine.size() - end.size(), end.size(), end) != 0)
+        return "(not the main program's line for failed checks: " + mainLine + ")";
+    return "settlement-map: " +
+           mainLine.substr(start.size(), mainLine.size() - start.size() - end.size()) +
+           "; no map written\r\n";
+}
+
 // Every deck through both programs: the map's point totals are the main
 // program's, to the printed digit of Table 7 and to the seven digits of the
 // results data file; a deck that ends the main program early ends the map
-// the same way.
+// the same way. Loaded areas that fail their checks end the main program
+// orderly (status 0, the listing in the report) but are the map's failure:
+// status 1, the same areas named in one line, no map.
 TEST_P(MapDeckTest, PointTotalsAndOutcomeEqualTheMainProgram) {
     ProgramRun r;
     r.writeNames();
     r.write("deck.dat", readFile(GetParam()));
     const int mainStatus = r.run();
+    const bool checksFailed = mainStatus == 0 && r.read("results.dat").empty();
     const int mapStatus = runMapProgram(r, "deck.dat -o map.svg --grid 21");
-    ASSERT_EQ(mapStatus, mainStatus) << r.read("map-console.txt");
+    ASSERT_EQ(mapStatus, checksFailed ? 1 : mainStatus) << r.read("map-console.txt");
     const std::string report = r.read("report.txt");
     const std::vector<std::string> table7 = table7Totals(report);
 
@@ -99,10 +117,9 @@ TEST_P(MapDeckTest, PointTotalsAndOutcomeEqualTheMainProgram) {
         EXPECT_FALSE(r.exists("map.svg"));
         return;
     }
-    if (r.read("results.dat").empty()) {
-        // The loaded areas failed their checks: the listing, no map.
+    if (checksFailed) {
         ASSERT_FALSE(report.empty());
-        EXPECT_EQ(r.read("map-console.txt").rfind(report, 0), 0u) << r.read("map-console.txt");
+        EXPECT_EQ(r.read("map-console.txt"), mapLineForFailedChecks(lastConsoleLine(r.console())));
         EXPECT_FALSE(r.exists("map.svg"));
         return;
     }
@@ -225,26 +242,105 @@ TEST(MapSvgTest, SpreadAreasAreDashedAtTheirPlanSize) {
 
 // --- the command line
 
-TEST(MapCommandLineTest, BadArgumentsAreRefusedWithTheReason) {
-    const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
-        {{}, "no input deck given"},
-        {{"a.dat", "b.dat"}, "only one deck"},
-        {{"a.dat", "--grid"}, "--grid needs a value"},
-        {{"a.dat", "--grid", "1"}, "--grid needs a whole number from 2 to 1001"},
-        {{"a.dat", "--grid", "1002"}, "--grid needs a whole number"},
-        {{"a.dat", "--grid", "5x"}, "--grid needs a whole number"},
-        {{"a.dat", "--margin", "-1"}, "--margin needs a length of 0 or more"},
-        {{"a.dat", "--margin", "nan"}, "--margin needs a length"},
-        {{"a.dat", "--threads", "-2"}, "--threads needs a whole number"},
-        {{"a.dat", "--span", "0"}, "--span needs a length above 0"},
-        {{"a.dat", "--span", "inf"}, "--span needs a length above 0"},
-        {{"a.dat", "-o"}, "-o needs a value"},
-        {{"a.dat", "--colour"}, "unknown option '--colour'"},
+// Every mistake on the command line is one line naming it, status 2, before
+// the deck is read (here it does not exist, which would be status 1) and
+// with no file touched (an earlier map at the output stays). A value outside
+// the range --help states is such a mistake, also one the computation could
+// not take (a margin of 1e300).
+TEST(MapCommandLineTest, EachMistakeIsOneLineAndTouchesNoFile) {
+    ProgramRun r;
+    const std::string old = "<svg>an earlier map</svg>\n";
+    r.write("map.svg", old);
+    struct Case {
+        std::string arguments;
+        std::string mistake;
     };
-    for (const auto& [args, reason] : cases) {
+    for (const Case& c : {
+             Case{"", "no input deck given"},
+             Case{"-o map.svg --grid 11", "no input deck given"},
+             Case{"missing.dat other.dat", "only one deck, please: 'other.dat'"},
+             Case{"missing.dat --colour", "unknown option '--colour'"},
+             Case{"-x missing.dat", "unknown option '-x'"},
+             Case{"missing.dat -o", "-o needs a value"},
+             Case{"missing.dat -o ''", "-o needs a file name"},
+             Case{"missing.dat --grid", "--grid needs a value"},
+             Case{"missing.dat --grid 1", "--grid needs a whole number from 2 to 1001, not '1'"},
+             Case{"missing.dat --grid 1002",
+                  "--grid needs a whole number from 2 to 1001, not '1002'"},
+             Case{"missing.dat --grid 5x", "--grid needs a whole number from 2 to 1001, not '5x'"},
+             Case{"missing.dat --grid ''", "--grid needs a whole number from 2 to 1001, not ''"},
+             Case{"missing.dat --threads -2",
+                  "--threads needs a whole number from 0 to 1002001, not '-2'"},
+             Case{"missing.dat --threads 1002002",
+                  "--threads needs a whole number from 0 to 1002001, not '1002002'"},
+             Case{"missing.dat --threads 99999999999",
+                  "--threads needs a whole number from 0 to 1002001, not '99999999999'"},
+             Case{"missing.dat --threads 2.5",
+                  "--threads needs a whole number from 0 to 1002001, not '2.5'"},
+             Case{"missing.dat --margin -1", "--margin needs a length from 0 to 100000, not '-1'"},
+             Case{"missing.dat --margin 100000.5",
+                  "--margin needs a length from 0 to 100000, not '100000.5'"},
+             Case{"missing.dat --margin 1e300",
+                  "--margin needs a length from 0 to 100000, not '1e300'"},
+             Case{"missing.dat --margin 1e400",
+                  "--margin needs a length from 0 to 100000, not '1e400'"},
+             Case{"missing.dat --margin nan",
+                  "--margin needs a length from 0 to 100000, not 'nan'"},
+             Case{"missing.dat --margin inf",
+                  "--margin needs a length from 0 to 100000, not 'inf'"},
+             Case{"missing.dat --span 0", "--span needs a length from 0.01 to 100000, not '0'"},
+             Case{"missing.dat --span 0.0099",
+                  "--span needs a length from 0.01 to 100000, not '0.0099'"},
+             Case{"missing.dat --span 100001",
+                  "--span needs a length from 0.01 to 100000, not '100001'"},
+             Case{"missing.dat --span inf", "--span needs a length from 0.01 to 100000, not 'inf'"},
+             // The first mistake is the one named.
+             Case{"--grid 1 --margin -1 missing.dat",
+                  "--grid needs a whole number from 2 to 1001, not '1'"},
+         }) {
+        EXPECT_EQ(runMapProgram(r, c.arguments), map::kUsageStatus) << c.arguments;
+        EXPECT_EQ(r.read("map-console.txt"), "settlement-map: " + c.mistake + "; try --help\n")
+            << c.arguments;
+        EXPECT_EQ(r.read("map-out.txt"), "") << c.arguments;
+        EXPECT_EQ(r.read("map.svg"), old) << c.arguments;
+        EXPECT_FALSE(r.exists("missing.dat")) << c.arguments;
+    }
+}
+
+// The ends of each range are taken, and --help states each range as the
+// mistakes do.
+TEST(MapCommandLineTest, TheEndsOfEachRangeAreTakenAndStatedInTheHelp) {
+    struct Case {
+        std::string_view option;
+        std::string_view value;
+        std::function<double(const map::MapOptions&)> taken;
+        double expected;
+        std::string help;  // the option's line in --help
+    };
+    const std::string_view usage = map::mapUsage();
+    for (const Case& c : {
+             Case{"--grid", "2", [](const auto& o) { return o.gridSize; }, 2.0,
+                  "--grid N       grid points along each side, from 2 to 1001"},
+             Case{"--grid", "1001", [](const auto& o) { return o.gridSize; }, 1001.0, ""},
+             Case{"--threads", "0", [](const auto& o) { return o.threads; }, 0.0,
+                  "--threads T    threads for the grid, from 0 to 1002001"},
+             Case{"--threads", "1002001", [](const auto& o) { return o.threads; }, 1002001.0, ""},
+             Case{"--margin", "0", [](const auto& o) { return o.margin.value_or(-1.0); }, 0.0,
+                  "--margin M     margin around the loaded areas, from 0 to 100000"},
+             Case{"--margin", "100000", [](const auto& o) { return o.margin.value_or(-1.0); },
+                  100000.0, ""},
+             Case{"--span", "0.01", [](const auto& o) { return o.span.value_or(-1.0); }, 0.01,
+                  "--span L       span of the grid's angular distortion, from 0.01 to 100000"},
+             Case{"--span", "100000", [](const auto& o) { return o.span.value_or(-1.0); }, 100000.0,
+                  ""},
+         }) {
+        const std::vector<std::string_view> args = {"deck.dat", c.option, c.value};
         const auto parsed = map::parseMapArguments(args);
-        EXPECT_NE(parsed.error.find(reason), std::string::npos)
-            << "got '" << parsed.error << "' for a case expecting " << reason;
+        EXPECT_EQ(parsed.error, "") << c.option << " " << c.value;
+        EXPECT_EQ(c.taken(parsed.options), c.expected) << c.option << " " << c.value;
+        if (!c.help.empty()) {
+            EXPECT_NE(usage.find("  " + c.help), std::string_view::npos) << c.help;
+        }
     }
 }
 
@@ -271,11 +367,15 @@ TEST(MapCommandLineTest, OptionsAreTaken) {
 TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
     ProgramRun r;
     EXPECT_EQ(runMapProgram(r, "--grid 0 deck.dat"), 2);
-    EXPECT_NE(r.read("map-console.txt").find("usage: settlement-map DECK"), std::string::npos);
+    EXPECT_EQ(r.read("map-console.txt"),
+              "settlement-map: --grid needs a whole number from 2 to 1001, not '0'; try --help\n");
     EXPECT_FALSE(r.exists("map.svg"));
 
+    // The whole usage is for --help, on the standard output.
     EXPECT_EQ(runMapProgram(r, "--help"), 0);
+    EXPECT_EQ(r.read("map-out.txt"), map::mapUsage());
     EXPECT_EQ(r.read("map-out.txt").rfind("usage: settlement-map DECK", 0), 0u);
+    EXPECT_EQ(r.read("map-console.txt"), "");
 
     EXPECT_EQ(runMapProgram(r, "--version"), 0);
     EXPECT_EQ(r.read("map-out.txt"), "settlement-map " SETTLE_VERSION "\n");
@@ -286,6 +386,32 @@ TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
     EXPECT_EQ(r.read("map-console.txt"),
               "severe (29): file not found, unit 5, file missing.dat\r\n");
     EXPECT_FALSE(r.exists("missing.dat"));
+}
+
+// Loaded areas that fail their checks leave nothing to draw: a failure, in
+// one line naming the areas as the main program names them, and, as after
+// any run that draws no map, an earlier map is removed (through a link, the
+// link's file; the link stays). The deck: areas 2 and 5 have shape code 3,
+// and every area but the first stands at 5.0, inside the one layer (0 to
+// 10).
+TEST(MapCommandLineTest, LoadedAreasThatFailTheirChecksAreAFailure) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_DECKS_DIR) / "checks-fail" / "deck.dat"));
+    fs::create_directories(r.path("maps"));
+    fs::create_symlink("maps/site.svg", r.path("link.svg"));
+    const std::string line =
+        "settlement-map: loaded areas failed their checks: shape code not 1 or 2 in areas 2 "
+        "(E2), 5 (E5); level not on a layer boundary in areas 2 (E2), 3 (E3), 4 (E4), 5 (E5), 6 "
+        "(E6), 7 (E7), 8 (E8), 9 (E9), 10 (E10), 11 (E11), 12 (E12); no map written\r\n";
+    for (const auto& [output, file] : {std::pair<std::string, std::string>{"map.svg", "map.svg"},
+                                       {"site.html", "site.html"},
+                                       {"link.svg", "maps/site.svg"}}) {
+        r.write(file, "<svg>an earlier map</svg>\n");
+        EXPECT_EQ(runMapProgram(r, "deck.dat --grid 5 -o " + output), 1) << output;
+        EXPECT_EQ(r.read("map-console.txt"), line) << output;
+        EXPECT_FALSE(r.exists(file)) << output;
+    }
+    EXPECT_TRUE(fs::is_symlink(r.path("link.svg")));
 }
 
 TEST(MapCommandLineTest, UnwritableMapFileIsAFatalDiagnostic) {

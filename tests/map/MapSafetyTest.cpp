@@ -140,7 +140,7 @@ TEST(MapSafetyTest, AFailedRunLeavesNoEarlierMapAtTheOutput) {
         readFile(fs::path(SETTLE_DECKS_DIR) / "checks-fail" / "deck.dat");
     for (const Case& c : {Case{"", 1},                       // no deck
                           Case{"TITLE\n\n2\n1 1 x 1\n", 1},  // a bad record
-                          Case{checksFail, 0}}) {            // areas fail their checks
+                          Case{checksFail, 1}}) {            // areas fail their checks
         fs::remove(r.path("deck.dat"));
         if (!c.deck.empty()) r.write("deck.dat", c.deck);
         for (const char* out : {"map.svg", "site.html"}) {
