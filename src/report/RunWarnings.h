@@ -22,9 +22,8 @@ inline constexpr float kCoarseCoordinate = 8192.0f;
 // compressibility curve and direction reached by a pressure above its last
 // point or below its first; one line per spread area whose truncated
 // influence values drop much of its stress; one line for all coordinates of
-// kCoarseCoordinate
-// or more; one line per report record (or results data file record) with
-// values that print as asterisks.
+// kCoarseCoordinate or more; one line per report record (or results data
+// file record) with values that print as asterisks.
 void writeRunWarnings(RecordWriter& console, const Problem& problem, const LayerProfile& profile,
                       const SettlementResults& results);
 
