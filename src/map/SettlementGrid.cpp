@@ -109,10 +109,6 @@ PlanBox withMargin(const PlanBox& e, double margin) {
     return {e.xMin - margin, e.xMax + margin, e.yMin - margin, e.yMax + margin};
 }
 
-SettlementResults computeDeckSettlements(const Problem& problem) {
-    return computeDeckRun(problem)->settlement;
-}
-
 std::unique_ptr<Run> computeDeckRun(const Problem& problem) {
     auto run = std::make_unique<Run>();
     run->problem = problem;

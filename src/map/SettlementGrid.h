@@ -27,9 +27,8 @@ double defaultMargin(const Problem& problem, const PlanBox& extent);
 
 PlanBox withMargin(const PlanBox& extent, double margin);
 
-// The deck's own settlement points, exactly as the run computes them.
-SettlementResults computeDeckSettlements(const Problem& problem);
-// The same with the layer profile (Table 2) of the run.
+// The deck's own settlement points, the layer profile (Table 2) and all,
+// exactly as the run computes them.
 std::unique_ptr<Run> computeDeckRun(const Problem& problem);
 
 // Starts one worker thread; std::thread by default. A starter that throws

@@ -86,14 +86,14 @@ TEST(MapGridTest, SymmetricProblemGivesASymmetricGridPeakingUnderTheCentre) {
     EXPECT_GT(grid.at(n / 2 + 1, n / 2), grid.at(n - 1, n / 2));
     EXPECT_GT(grid.at(n - 1, n / 2), grid.at(n - 1, n - 1));
     // The centre is the deck's own settlement point (first layer 1).
-    EXPECT_EQ(peak.value, map::computeDeckSettlements(*problem).totalSettlement[0]);
+    EXPECT_EQ(peak.value, map::computeDeckRun(*problem)->settlement.totalSettlement[0]);
 }
 
 // A point's total must not depend on which other points share its batch, on
 // its position in the batch, nor on the thread that computes it.
 TEST(MapGridTest, DeckPointsOnTheGridKeepTheirTotalsInAnyBatchAndThread) {
     const auto problem = exampleProblem("mat-on-layered-clay");
-    const SettlementResults deck = map::computeDeckSettlements(*problem);
+    const SettlementResults deck = map::computeDeckRun(*problem)->settlement;
     std::vector<PlanPosition> locations;
     std::vector<int> deckPointAt;
     // 3 filler locations, then a deck point, over and over: the deck's points
