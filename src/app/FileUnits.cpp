@@ -19,6 +19,8 @@ namespace settle {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string withoutTrailingBlanks(std::string_view text) {
     const std::size_t end = text.find_last_not_of(" \t\r");
     return std::string(end == std::string_view::npos ? std::string_view{}
@@ -49,6 +51,14 @@ bool identify(HeldFile& file) {
     return true;
 }
 
+// A names file that ends before its four names: how many it holds.
+std::string tooFewNamesReason(int given) {
+    const std::string has = given == 0   ? "no names"
+                            : given == 1 ? "1 name"
+                                         : std::to_string(given) + " names";
+    return "names.dat has " + has + "; it needs four: deck, report, results data file, log";
+}
+
 bool sameFile(const HeldFile& a, const HeldFile& b) {
     return a.fd >= 0 && b.fd >= 0 && a.device == b.device && a.inode == b.inode;
 }
@@ -66,13 +76,13 @@ HeldFile takeInput(int unit, const std::string& name) {
     if (file.fd < 0) {
         const int error = errno;
         if (error == ENOENT) throw Failure(FailureKind::NotFound, unit, name);
-        throw Failure(openFailureKind(error), unit, name);
+        throw openFailure(error, unit, name);
     }
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (!identify(file) || flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = errno;
         closeHeld(file);
-        throw Failure(openFailureKind(error), unit, name);
+        throw openFailure(error, unit, name);
     }
     if (file.directory) {
         closeHeld(file);
@@ -100,8 +110,8 @@ void lookUpOutput(HeldFile& file, int unit, const std::string& name) {
                 file.createdPath.assign(target, static_cast<std::size_t>(n));
         }
     }
-    if (file.fd < 0) throw Failure(openFailureKind(errno), unit, name);
-    if (!identify(file)) throw Failure(openFailureKind(errno), unit, name);
+    if (file.fd < 0) throw openFailure(errno, unit, name);
+    if (!identify(file)) throw openFailure(errno, unit, name);
 }
 
 // Opens an existing output for writing through the descriptor that holds it.
@@ -116,24 +126,29 @@ void openForWriting(HeldFile& file, int unit, const std::string& name) {
         const int error = errno;
         if (fifo && error == ENXIO)
             throw Failure(FailureKind::Open, unit, name).because("a pipe with no reader");
-        throw Failure(openFailureKind(error), unit, name);
+        throw openFailure(error, unit, name);
     }
     HeldFile writable = file;
     writable.fd = fd;
     const int flags = ::fcntl(fd, F_GETFL);
     const bool ready = flags >= 0 && (!fifo || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) &&
                        identify(writable);
-    if (!ready || !sameFile(writable, file)) {
-        const int error = ready ? EIO : errno;
+    if (!ready) {
+        const int error = errno;
         ::close(fd);
-        throw Failure(openFailureKind(error), unit, name);
+        throw openFailure(error, unit, name);
+    }
+    if (!sameFile(writable, file)) {
+        ::close(fd);
+        throw Failure(FailureKind::Open, unit, name)
+            .because("replaced by another file as it was opened");
     }
     // The writable descriptor takes the number of the one it replaces, so
     // that the files of a run keep the numbers they were taken with.
     if (::dup3(fd, file.fd, O_CLOEXEC) < 0) {
         const int error = errno;
         ::close(fd);
-        throw Failure(openFailureKind(error), unit, name);
+        throw openFailure(error, unit, name);
     }
     ::close(fd);
 }
@@ -177,6 +192,10 @@ FileNames readNames(RunFiles& files, RecordWriter& console) {
     std::string line;
     for (int k = 0; k < 4; ++k) {
         const LineRead read = readTextLine(in, line, false);
+        // An editor's mark of UTF-8 ("UTF-8 with BOM"), which no one sees.
+        const std::size_t mark =
+            k == 0 && line.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+        line.erase(0, mark);
         const std::string onLine = "on line " + std::to_string(k + 1) + " of names.dat";
         if (read.end == LineEnd::TooLong)
             throw Failure(
@@ -185,13 +204,14 @@ FileNames readNames(RunFiles& files, RecordWriter& console) {
         // The system would take the name only up to the NUL: another file.
         if (read.end == LineEnd::Nul)
             throw Failure(FailureKind::Open, units[k], withoutTrailingBlanks(line))
-                .because(nulInNameReason(read.nulColumn) + ", " + onLine);
+                .because(nulInNameReason(read.nulColumn - mark) + ", " + onLine);
         if (read.end == LineEnd::Error) throw Failure(FailureKind::Read, kNamesUnit, kNamesFile);
         if (read.end == LineEnd::End) {
             console.writeRecord("DATA ERRORS");
             break;
         }
         *targets[k] = withoutTrailingBlanks(line);
+        names.given = k + 1;
     }
     return names;
 }
@@ -204,6 +224,8 @@ void openRunFiles(const FileNames& names, RunFiles& files) {
                                                       {kResultsUnit, &names.results},
                                                       {kLogUnit, &names.log}};
     for (int line = 1; const auto& [unit, name] : all) {
+        if (line > names.given)
+            throw Failure(FailureKind::Open, unit, *name).because(tooFewNamesReason(names.given));
         if (name->empty()) throw Failure(FailureKind::Open, unit, *name).because("no name");
         if (name->size() > static_cast<std::size_t>(kMaxNameLength))
             throw Failure(FailureKind::Open, unit, *name)

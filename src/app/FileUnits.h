@@ -26,6 +26,7 @@ struct FileNames {
     std::string report;
     std::string results;
     std::string log;
+    int given = 0;  // how many lines names.dat holds, up to four
 };
 
 // The outputs of a run in the order they are opened: report, results, log.
@@ -76,13 +77,14 @@ class DescriptorReadBuffer : public std::streambuf {
 
 // Opens names.dat in the working directory and reads the four names from it.
 // A names file with fewer than four lines gives "DATA ERRORS" on the console;
-// the names not read stay empty. Trailing blanks, tabs and carriage returns
-// are not part of a name. A missing names file, a line longer than 64 KiB
-// or a NUL byte in a name ends the run.
+// the names not read stay empty. A UTF-8 byte-order mark at the start of the
+// file, and trailing blanks, tabs and carriage returns, are not part of a
+// name. A missing names file, a line longer than 64 KiB or a NUL byte in a
+// name ends the run.
 FileNames readNames(RunFiles& files, RecordWriter& console);
 
-// Refuses the names that cannot be names (empty, too long, holding a NUL
-// byte) before anything is opened, then takes the deck and the outputs in
+// Refuses the names that cannot be names (empty, not given, too long, holding
+// a NUL byte) before anything is opened, then takes the deck and the outputs in
 // order, each compared with every file taken before it. Throws Failure;
 // nothing existing has then been changed, and releaseCreatedOutputs removes
 // what was created for the check.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/FileUnits.h"
+#include "app/VisibleName.h"
 #include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "run/Run.h"
@@ -94,9 +95,11 @@ int runProgram(std::ostream& consoleStream, const RunHooks& hooks) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     FileNames names;
     RunFiles files;
+    // A name from names.dat is shown with the characters no one can see as
+    // escapes, whichever step of the run failed on its file.
     auto tell = [&](const Failure& failure) {
         try {
-            console.writeRecord(failure.diagnostic());
+            console.writeRecord(failure.namingFileAs(visibleName(failure.fileName())).diagnostic());
             console.flush();
         } catch (const Failure&) {
         }

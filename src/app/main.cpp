@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "app/RunDriver.h"
+#include "app/VisibleName.h"
 #include "settle/settle.h"
 
 namespace {
@@ -42,6 +44,25 @@ by SIGINT, SIGTERM or SIGHUP (every output is then empty).
 Documentation: README.md and docs/ in the program's source.
 )";
 
+bool isOption(std::string_view arg) {
+    return arg == "--help" || arg == "-h" || arg == "--version";
+}
+
+// What is wrong with the command line, in a few words; empty when it asks for
+// the help or the version alone.
+std::string commandLineMistake(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view arg = argv[k];
+        if (isOption(arg)) continue;
+        const bool option = arg.size() > 1 && arg[0] == '-';
+        return std::string(option ? "unknown option '" : "unknown argument '") +
+               settle::visibleName(arg) + "'";
+    }
+    if (argc > 2)
+        return "'" + std::string(argv[1]) + "' takes no other argument, not '" + argv[2] + "'";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,18 +70,16 @@ int main(int argc, char** argv) {
     // the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     if (argc > 1) {
-        const std::string_view arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) {
-            std::cout << kHelp << std::flush;
-            return std::cout ? 0 : 1;
+        if (const std::string mistake = commandLineMistake(argc, argv); !mistake.empty()) {
+            std::cerr << "foundation-settlement: " << mistake << "; try --help\n" << std::flush;
+            return kUsageStatus;
         }
-        if (argc == 2 && arg == "--version") {
+        if (std::string_view(argv[1]) == "--version") {
             std::cout << "foundation-settlement " << settle::version() << '\n' << std::flush;
             return std::cout ? 0 : 1;
         }
-        std::cerr << "foundation-settlement: unknown argument '" << arg << "'\n\n"
-                  << kHelp.substr(0, kHelp.find("\n\n") + 1);
-        return kUsageStatus;
+        std::cout << kHelp << std::flush;
+        return std::cout ? 0 : 1;
     }
     // The console is written a block at a time, not a record at a time; the
     // run passes it on at the end of each step.

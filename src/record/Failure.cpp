@@ -1,6 +1,7 @@
 #include "record/Failure.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace settle {
 
@@ -55,6 +56,13 @@ Failure& Failure::because(std::string reason) {
     return *this;
 }
 
+Failure Failure::namingFileAs(std::string shownName) const {
+    Failure shown = *this;
+    shown.fileName_ = std::move(shownName);
+    shown.line_ = shown.diagnostic();
+    return shown;
+}
+
 int Failure::number() const {
     return info(kind_).number;
 }
@@ -80,6 +88,48 @@ std::string_view standardMessage(FailureKind kind) {
 FailureKind openFailureKind(int systemError) {
     return systemError == EACCES || systemError == EPERM ? FailureKind::Permission
                                                          : FailureKind::Open;
+}
+
+std::string openFailureReason(int systemError) {
+    struct Words {
+        int error;
+        const char* words;
+    };
+    static constexpr Words kWords[] = {
+        {ENOENT, "no such folder"},
+        {ENOTDIR, "a name on its path is a file, not a folder"},
+        {EISDIR, "the name of a folder, not of a file"},
+        {EACCES, "no permission"},
+        {EPERM, "no permission"},
+        {EROFS, "a read-only file system"},
+        {ELOOP, "too many symbolic links, or a loop of them"},
+        {ENAMETOOLONG, "a name too long for the system"},
+        {ENXIO, "no such device"},
+        {ENODEV, "no such device"},
+        {EBUSY, "a device in use"},
+        {ETXTBSY, "a program being run"},
+        {ENOSPC, "no space left on the device"},
+        {EDQUOT, "the disk quota is used up"},
+        {EMFILE, "too many open files"},
+        {ENFILE, "too many open files"},
+        {EFBIG, "a file too large"},
+        {EOVERFLOW, "a file too large"},
+        {ENOMEM, "out of memory"},
+        {EIO, "an input or output error of the device"},
+    };
+    for (const Words& w : kWords)
+        if (w.error == systemError) return w.words;
+    if (systemError == 0) return "a failure the system did not name";
+    std::string words = std::strerror(systemError);
+    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = char(words[0] - 'A' + 'a');
+    return words;
+}
+
+Failure openFailure(int systemError, int unit, std::string fileName) {
+    const FailureKind kind = openFailureKind(systemError);
+    Failure failure(kind, unit, std::move(fileName));
+    if (kind == FailureKind::Open) failure.because(openFailureReason(systemError));
+    return failure;
 }
 
 }  // namespace settle

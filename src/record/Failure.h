@@ -55,6 +55,9 @@ class Failure : public std::exception {
     // deck, unit 5". Empty when there is nothing to add.
     const std::string& reason() const { return reason_; }
     Failure& because(std::string reason);
+    // The same failure with its file shown by another name: the name as a
+    // program shows it to the user.
+    Failure namingFileAs(std::string shownName) const;
 
     // The whole console line, without its line end.
     std::string diagnostic() const;
@@ -75,5 +78,15 @@ std::string_view standardMessage(FailureKind kind);
 // The failure of opening a file, from the system's error number: refused
 // access, or any other open failure.
 FailureKind openFailureKind(int systemError);
+
+// Why a file cannot be opened or created, in words, from the system's error
+// number: "no such folder" (a folder of the name is missing: the file could
+// not be created), "a read-only file system", "too many symbolic links, or a
+// loop of them" ...; the system's own words for a rarer number.
+std::string openFailureReason(int systemError);
+
+// The failure of opening a file on the unit: refused access (9), which says
+// why itself, or an open failure (30) with its reason in words.
+Failure openFailure(int systemError, int unit, std::string fileName);
 
 }  // namespace settle

@@ -21,6 +21,7 @@
 #include "ProgramRunner.h"
 #include "TestNames.h"
 #include "app/RunDriver.h"
+#include "app/VisibleName.h"
 
 namespace settle {
 namespace {
@@ -62,14 +63,16 @@ std::string withLongWordsCut(std::string_view text) {
     return out;
 }
 
-// The lines of a names file as a list: "deck.dat, report.txt, results.dat, log.txt".
+// The lines of a names file as a list: "deck.dat, report.txt, results.dat, log.txt",
+// with the characters no one sees as escapes.
 std::string namesList(std::string_view names) {
     std::string list;
     std::size_t start = 0;
     while (start < names.size()) {
         std::size_t end = names.find('\n', start);
         if (end == std::string_view::npos) end = names.size();
-        list += (list.empty() ? "" : ", ") + withLongWordsCut(names.substr(start, end - start));
+        list += (list.empty() ? "" : ", ") +
+                withLongWordsCut(visibleName(names.substr(start, end - start)));
         start = end + 1;
     }
     return list;
@@ -87,7 +90,8 @@ std::string diagnosticOf(std::string_view console) {
 std::map<std::string, std::string> snapshot(const ProgramRun& r) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(r.dir())) {
-        const std::string name = fs::relative(entry.path(), r.dir()).string();
+        // Named as listed, not through its links: a link may lead nowhere.
+        const std::string name = entry.path().lexically_relative(r.dir()).string();
         if (name == "console.txt") continue;
         const fs::file_status status = entry.symlink_status();
         if (fs::is_symlink(status))
@@ -259,14 +263,88 @@ const RefusalCase kRefusals[] = {
     {"NamesFileLineLongerThan64KiB", "deck.dat\n" + std::string(70000, 'x') + "\nresults.dat\n", "",
      "severe (603): line too long, unit 2, file names.dat (line 2: more than 65536 characters)"},
     {"ShortNamesFileLeavesTheLogUnnamed", "deck.dat\nreport.txt\nresults.dat\n", "",
-     "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (no name)"},
+     "DATA ERRORS\r\nsevere (30): open failure, unit 7, file  (names.dat has 3 names; it needs "
+     "four: deck, report, results data file, log)"},
+    {"NamesFileOfOneName", "deck.dat\n", "",
+     "DATA ERRORS\r\nsevere (30): open failure, unit 6, file  (names.dat has 1 name; it needs "
+     "four: deck, report, results data file, log)"},
+    {"EmptyNamesFile", "", "",
+     "DATA ERRORS\r\nsevere (30): open failure, unit 5, file  (names.dat has no names; it needs "
+     "four: deck, report, results data file, log)"},
+    {"EmptyLineAmongFourNamesIsNoName", "deck.dat\n  \nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file  (no name)"},
+    // A UTF-8 byte-order mark that an editor put at the start of names.dat is
+    // skipped, and a NUL is counted from after it; elsewhere it is part of a name.
+    {"ByteOrderMarkBeforeTheFirstName",
+     "\xEF\xBB\xBFmissing.dat\nreport.txt\nresults.dat\nlog.txt\n", "",
+     "severe (29): file not found, unit 5, file missing.dat"},
+    {"NulAfterTheByteOrderMark",
+     std::string("\xEF\xBB\xBF"
+                 "deck\0.dat\nreport.txt\nresults.dat\nlog.txt\n",
+                 44),
+     "",
+     "severe (30): open failure, unit 5, file deck (a NUL byte in the name, in column 5, on line 1 "
+     "of names.dat)"},
+    {"ByteOrderMarkBeforeTheSecondName",
+     "deck.dat\n\xEF\xBB\xBFno/report.txt\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file \\uFEFFno/report.txt (no such folder)"},
+    // A character no one sees is shown as an escape; visible letters of any
+    // script are shown as they are.
+    {"TabAndCarriageReturnInsideAName", "old\tdeck\r.dat\nreport.txt\nresults.dat\nlog.txt\n", "",
+     "severe (29): file not found, unit 5, file old\\tdeck\\r.dat"},
+    {"ControlBytesInHex", "deck\x1B[2J\x7F.dat\nreport.txt\nresults.dat\nlog.txt\n", "",
+     "severe (29): file not found, unit 5, file deck\\x1B[2J\\x7F.dat"},
+    // U+00A0 no-break space, U+0085 next line, U+200B zero-width space,
+    // U+3000 ideographic space, U+E0001 language tag.
+    {"InvisibleCharactersByTheirCodePoints",
+     "deck\xC2\xA0\xC2\x85\xE2\x80\x8B\xE3\x80\x80\xF3\xA0\x80\x81.dat\nreport.txt\nresults."
+     "dat\nlog.txt\n",
+     "",
+     "severe (29): file not found, unit 5, file deck\\u00A0\\u0085\\u200B\\u3000\\U000E0001.dat"},
+    {"NoBreakSpaceAfterTheNameIsKept", "deck.dat\xC2\xA0\nreport.txt\nresults.dat\nlog.txt\n", "",
+     "severe (29): file not found, unit 5, file deck.dat\\u00A0"},
+    // Latin-1 letters and a no-break space, an overlong "/", a surrogate, a
+    // character past U+10FFFF, a stray continuation byte, a character cut short.
+    {"BytesThatAreNotUtf8InHex",
+     "d\xE9p\xF4t\xA0\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\x80.dat\xE2\x82\nreport.txt\nresults."
+     "dat\nlog.txt\n",
+     "",
+     "severe (29): file not found, unit 5, file "
+     "d\\xE9p\\xF4t\\xA0\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80\\x80.dat\\xE2\\x82"},
+    {"VisibleLettersOfAnyScriptAsTheyAre",
+     "d\xC3\xA9p\xC3\xB4t-\xD1\x80\xD0\xB0\xD1\x81\xD1\x87\xD1\x91\xD1\x82-\xE6\xB2\x88\xE4\xB8"
+     "\x8B-\xF0\x9F\x8F\x97.dat\nreport.txt\nresults.dat\nlog.txt\n",
+     "",
+     "severe (29): file not found, unit 5, file "
+     "d\xC3\xA9p\xC3\xB4t-\xD1\x80\xD0\xB0\xD1\x81\xD1\x87\xD1\x91\xD1\x82-\xE6\xB2\x88\xE4\xB8"
+     "\x8B-\xF0\x9F\x8F\x97.dat"},
     // Files that are not there or cannot be opened as they are.
     {"MissingDeckIsNotCreated", "missing.dat\nreport.txt\nresults.dat\nlog.txt\n", "",
      "severe (29): file not found, unit 5, file missing.dat"},
     {"DeckThatIsADirectory", "folder\nreport.txt\nresults.dat\nlog.txt\n", "mkdir folder",
      "severe (30): open failure, unit 5, file folder (a directory)"},
     {"ReportInAMissingDirectory", "deck.dat\nno/such/dir/report.txt\nresults.dat\nlog.txt\n", "",
-     "severe (30): open failure, unit 6, file no/such/dir/report.txt"},
+     "severe (30): open failure, unit 6, file no/such/dir/report.txt (no such folder)"},
+    {"ReportInAFolderNamedInvisibly", "deck.dat\nout\xC2\xA0/report.txt\nresults.dat\nlog.txt\n",
+     "mkdir out", "severe (30): open failure, unit 6, file out\\u00A0/report.txt (no such folder)"},
+    {"ReportBelowAFile", "deck.dat\ndeck.dat/report.txt\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file deck.dat/report.txt (a name on its path is a file, "
+     "not a folder)"},
+    {"DeckBelowAFile", "precious.txt/deck.dat\nreport.txt\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 5, file precious.txt/deck.dat (a name on its path is a "
+     "file, not a folder)"},
+    {"ReportNamesAFolderNotYetMade", "deck.dat\nout/\nresults.dat\nlog.txt\n", "",
+     "severe (30): open failure, unit 6, file out/ (the name of a folder, not of a file)"},
+    {"DeckIsALinkToItself", "loop\nreport.txt\nresults.dat\nlog.txt\n", "symlink loop loop",
+     "severe (30): open failure, unit 5, file loop (too many symbolic links, or a loop of them)"},
+    {"LogIsALoopOfTwoLinks", "deck.dat\nreport.txt\nresults.dat\na\n", "symlink a b; symlink b a",
+     "severe (30): open failure, unit 7, file a (too many symbolic links, or a loop of them)"},
+    {"ResultsIsALinkToANameTooLong", "deck.dat\nreport.txt\nlnk\nlog.txt\n",
+     "symlink lnk "
+     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
+     "severe (30): open failure, unit 4, file lnk (a name too long for the system)"},
     {"LogThatIsADirectory", "deck.dat\nreport.txt\nresults.dat\nfolder\n", "mkdir folder",
      "severe (30): open failure, unit 7, file folder (a directory)"},
     {"ReportIsAPipeWithNoReader", "deck.dat\npipe\nresults.dat\nlog.txt\n", "fifo pipe",
@@ -290,29 +368,56 @@ void expectOutputsEmptiedAndTheRestKept(const ProgramRun& r,
     EXPECT_EQ(after, kept);
 }
 
-TEST(SafeRunTest, DeckThatIsNoTextFileIsFoundAtItsFirstByte) {
+// A run that fails after it has started: the diagnostic is the console's
+// last line.
+struct StartedFailureCase {
+    const char* title;
+    std::string names;
+    std::string deckName;  // a deck of its own, when not empty
+    std::string deck;
+    rlim_t fileSizeLimit;
+    std::string diagnostic;
+};
+
+void PrintTo(const StartedFailureCase& c, std::ostream* os) {
+    *os << "names " << namesList(c.names);
+    if (c.fileSizeLimit != RLIM_INFINITY) *os << ", a file-size limit of " << c.fileSizeLimit;
+    *os << " -> " << diagnosticOf(c.diagnostic);
+}
+
+class StartedFailureTest : public ::testing::TestWithParam<StartedFailureCase> {};
+
+TEST_P(StartedFailureTest, EmptiesEveryOutputAndKeepsTheRest) {
+    const StartedFailureCase& c = GetParam();
     ProgramRun r;
-    prepareScene(r, "/dev/zero\nreport.txt\nresults.dat\nlog.txt\n", "");
+    prepareScene(r, c.names, "");
+    if (!c.deckName.empty()) r.write(c.deckName, c.deck);
     const auto before = snapshot(r);
-    EXPECT_EQ(runClean(r), 1);
+    EXPECT_EQ(runClean(r, c.fileSizeLimit), 1);
     const std::string console = r.console();
-    EXPECT_TRUE(
-        console.ends_with("severe (39): error during read, unit 5, file /dev/zero (line 1, "
-                          "title: a NUL byte in column 1)\r\n"))
-        << console;
+    EXPECT_TRUE(console.ends_with("\r\n" + c.diagnostic + "\r\n")) << console;
     expectOutputsEmptiedAndTheRestKept(r, before);
 }
 
-TEST(SafeRunTest, FileSizeLimitIsAFailedWriteNotASignal) {
-    ProgramRun r;
-    prepareScene(r, kStandardNames, "");
-    const auto before = snapshot(r);
-    EXPECT_EQ(runClean(r, 4096), 1);
-    const std::string console = r.console();
-    EXPECT_TRUE(console.ends_with("severe (38): error during write, unit 6, file report.txt\r\n"))
-        << console;
-    expectOutputsEmptiedAndTheRestKept(r, before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StartedFailureTest,
+    ::testing::Values(
+        StartedFailureCase{"DeckThatIsNoTextFileIsFoundAtItsFirstByte",
+                           "/dev/zero\nreport.txt\nresults.dat\nlog.txt\n", "", "", RLIM_INFINITY,
+                           "severe (39): error during read, unit 5, file /dev/zero (line 1, "
+                           "title: a NUL byte in column 1)"},
+        StartedFailureCase{"FileSizeLimitIsAFailedWriteNotASignal", kStandardNames, "", "", 4096,
+                           "severe (38): error during write, unit 6, file report.txt"},
+        // A failure after the start shows a name as a refusal does.
+        StartedFailureCase{"DeckFailureShowsAnInvisibleCharacterOfItsName",
+                           "bad\xC2\xA0"
+                           "deck.dat\nreport.txt\nresults.dat\nlog.txt\n",
+                           "bad\xC2\xA0"
+                           "deck.dat",
+                           "SAFE RUN FOOTING\n\n1\n1 1 1 1\n", RLIM_INFINITY,
+                           "severe (24): end-of-file during read, unit 5, file "
+                           "bad\\u00A0deck.dat (line 5, soil layer 1)"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // The outputs of a normal run of the deck, to compare with.
 std::array<std::string, 3> normalOutputs() {
@@ -432,13 +537,40 @@ TEST(SafeRunTest, UnreadableDeckEmptiesTheOutputs) {
     for (const char* name : kOutputs) EXPECT_EQ(r.read(name), kOld) << name;
 }
 
-TEST(SafeRunTest, TrailingBlanksTabsAndCarriageReturnsAreNotPartOfANames) {
+// Names files written otherwise than the tests' own that name the same four
+// files: the run is the normal one.
+struct NamesFileCase {
+    const char* title;
+    std::string names;
+};
+
+void PrintTo(const NamesFileCase& c, std::ostream* os) {
+    *os << "names.dat holding " << testing::quoted(c.names);
+}
+
+class NamesFileTest : public ::testing::TestWithParam<NamesFileCase> {};
+
+TEST_P(NamesFileTest, NamesTheStandardFiles) {
+    const auto expected = normalOutputs();
     ProgramRun r;
-    prepare(r, "deck.dat \t\r\nreport.txt\t\r\nresults.dat  \r\nlog.txt\r\n");
+    prepare(r, GetParam().names);
     ASSERT_EQ(r.run(), 0) << r.console();
-    for (const char* name : kOutputs) EXPECT_NE(r.read(name), kOld) << name;
+    for (std::size_t k = 0; k < kOutputs.size(); ++k)
+        EXPECT_EQ(r.read(kOutputs[k]), expected[k]) << kOutputs[k];
     EXPECT_EQ(r.read("results.dat").substr(r.read("results.dat").size() - 5), "END\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamesFileTest,
+    ::testing::Values(NamesFileCase{"TrailingBlanksTabsAndCarriageReturnsAreNotPartOfANames",
+                                    "deck.dat \t\r\nreport.txt\t\r\nresults.dat  \r\nlog.txt\r\n"},
+                      NamesFileCase{"ByteOrderMarkAtTheStartIsSkipped",
+                                    "\xEF\xBB\xBF"
+                                    "deck.dat\nreport.txt\nresults.dat\nlog.txt\n"},
+                      NamesFileCase{"ByteOrderMarkAndCrLfLineEnds",
+                                    "\xEF\xBB\xBF"
+                                    "deck.dat\r\nreport.txt\r\nresults.dat\r\nlog.txt"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // /dev/full accepts the open and refuses every write: each output in turn.
 struct FullOutput {
@@ -505,10 +637,10 @@ TEST(SafeRunTest, ClosedConsoleIsAFailedWriteNotASignal) {
 
 struct ArgumentCase {
     const char* title;
-    const char* arguments;
+    const char* arguments;  // as a shell reads them
     int status;
-    const char* stdoutHas;   // a text that the standard output holds
-    const char* consoleHas;  // a text that the console holds
+    const char* stdoutHas;  // a text that the standard output holds
+    const char* console;    // the whole console
 };
 
 // Arguments never read or write a file of the working directory.
@@ -516,8 +648,7 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) {
     *os << "foundation-settlement " << c.arguments << " -> status " << c.status;
     if (*c.stdoutHas != '\0')
         *os << ", standard output holds " << testing::quoted(testing::shortened(c.stdoutHas, 40));
-    if (*c.consoleHas != '\0')
-        *os << ", console holds " << testing::quoted(testing::shortened(c.consoleHas, 40));
+    if (*c.console != '\0') *os << ", console " << testing::quoted(c.console);
 }
 
 class ArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
@@ -532,7 +663,7 @@ TEST_P(ArgumentTest, AnswersWithoutTouchingAnyFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     EXPECT_NE(r.read("stdout.txt").find(c.stdoutHas), std::string::npos) << r.read("stdout.txt");
-    EXPECT_NE(r.console().find(c.consoleHas), std::string::npos) << r.console();
+    EXPECT_EQ(r.console(), c.console);
     EXPECT_EQ(r.read("deck.dat"), kDeck);
     for (const char* name : kOutputs) EXPECT_EQ(r.read(name), kOld) << name;
 }
@@ -545,8 +676,18 @@ const ArgumentCase kArguments[] = {
      ""},
     {"ShortHelp", "-h", 0, "Exit status", ""},
     {"Version", "--version", 0, "foundation-settlement " SETTLE_VERSION "\n", ""},
-    {"UnknownOption", "--grid 5", 2, "", "usage: foundation-settlement"},
-    {"ADeckNameIsNotAnArgument", "deck.dat", 2, "", "unknown argument 'deck.dat'"},
+    // A mistake is one line that says what is wrong.
+    {"UnknownOption", "--grid 5", 2, "",
+     "foundation-settlement: unknown option '--grid'; try --help\n"},
+    {"ADeckNameIsNotAnArgument", "deck.dat", 2, "",
+     "foundation-settlement: unknown argument 'deck.dat'; try --help\n"},
+    {"AnEmptyArgument", "''", 2, "", "foundation-settlement: unknown argument ''; try --help\n"},
+    {"AnArgumentWithATab", "\"$(printf 'deck\\t.dat')\"", 2, "",
+     "foundation-settlement: unknown argument 'deck\\t.dat'; try --help\n"},
+    {"VersionWithADeckName", "--version deck.dat", 2, "",
+     "foundation-settlement: unknown argument 'deck.dat'; try --help\n"},
+    {"HelpAndVersionTogether", "--help --version", 2, "",
+     "foundation-settlement: '--help' takes no other argument, not '--version'; try --help\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, ArgumentTest, ::testing::ValuesIn(kArguments),
