@@ -128,11 +128,11 @@ std::map<std::string, Entry> snapshot() {
     return entries;
 }
 
-// The four names as the program reads them: lines up to LF, trailing blanks,
-// tabs and carriage returns dropped.
+// The four names as the program reads them: a byte-order mark at the start
+// skipped, lines up to LF, trailing blanks, tabs and carriage returns dropped.
 std::vector<std::string> namesOf(const std::string& text) {
     std::vector<std::string> names;
-    std::istringstream in(text);
+    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
     std::string line;
     while (names.size() < 4 && std::getline(in, line)) {
         const std::size_t end = line.find_last_not_of(" \t\r");
