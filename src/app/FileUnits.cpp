@@ -229,8 +229,10 @@ void openRunFiles(const FileNames& names, RunFiles& files) {
         if (name->empty()) throw Failure(FailureKind::Open, unit, *name).because("no name");
         if (name->size() > static_cast<std::size_t>(kMaxNameLength))
             throw Failure(FailureKind::Open, unit, *name)
-                .because("a name longer than " + std::to_string(kMaxNameLength) +
-                         " characters, on line " + std::to_string(line) + " of names.dat");
+                .because("a name longer than " + std::to_string(kMaxNameLength) + " characters" +
+                         (names.onCommandLine
+                              ? std::string()
+                              : ", on line " + std::to_string(line) + " of names.dat"));
         ++line;
     }
     files.deck = takeInput(kDeckUnit, names.deck);

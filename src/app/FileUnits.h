@@ -20,13 +20,15 @@ namespace settle {
 inline constexpr int kMaxNameLength = 255;
 inline constexpr const char* kNamesFile = "names.dat";
 
-// The four names of names.dat, in the order of its lines.
+// The four names of a run, in the order of the lines of names.dat: read from
+// names.dat, or made from the deck and the prefix given on the command line.
 struct FileNames {
     std::string deck;
     std::string report;
     std::string results;
     std::string log;
-    int given = 0;  // how many lines names.dat holds, up to four
+    int given = 0;               // how many lines names.dat holds, up to four
+    bool onCommandLine = false;  // named on the command line: no names.dat is read
 };
 
 // The outputs of a run in the order they are opened: report, results, log.
@@ -85,9 +87,10 @@ FileNames readNames(RunFiles& files, RecordWriter& console);
 
 // Refuses the names that cannot be names (empty, not given, too long, holding
 // a NUL byte) before anything is opened, then takes the deck and the outputs in
-// order, each compared with every file taken before it. Throws Failure;
-// nothing existing has then been changed, and releaseCreatedOutputs removes
-// what was created for the check.
+// order, each compared with every file taken before it; the same rules for
+// names from names.dat and from the command line. Throws Failure; nothing
+// existing has then been changed, and releaseCreatedOutputs removes what was
+// created for the check.
 void openRunFiles(const FileNames& names, RunFiles& files);
 
 // Removes the outputs that this run created when their names were looked at,

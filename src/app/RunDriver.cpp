@@ -91,12 +91,15 @@ void installInterruptHandlers(ConsoleBuffer* console) {
     installEndingSignalHandler(onInterrupt);
 }
 
-int runProgram(std::ostream& consoleStream, const RunHooks& hooks) {
+namespace {
+
+// A run of the names given, or of those in names.dat when none are.
+int runNamed(std::ostream& consoleStream, const FileNames* given, const RunHooks& hooks) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     FileNames names;
     RunFiles files;
-    // A name from names.dat is shown with the characters no one can see as
-    // escapes, whichever step of the run failed on its file.
+    // A name is shown with the characters no one can see as escapes,
+    // whichever step of the run failed on its file.
     auto tell = [&](const Failure& failure) {
         try {
             console.writeRecord(failure.namingFileAs(visibleName(failure.fileName())).diagnostic());
@@ -105,7 +108,7 @@ int runProgram(std::ostream& consoleStream, const RunHooks& hooks) {
         }
     };
     try {
-        names = readNames(files, console);
+        names = given != nullptr ? *given : readNames(files, console);
         openRunFiles(names, files);
     } catch (const Failure& failure) {
         // Refused before the run started: nothing that was there is changed.
@@ -145,6 +148,16 @@ int runProgram(std::ostream& consoleStream, const RunHooks& hooks) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int runProgram(std::ostream& console, const RunHooks& hooks) {
+    return runNamed(console, nullptr, hooks);
+}
+
+int runProgram(std::ostream& console, const FileNames& names, const RunHooks& hooks) {
+    return runNamed(console, &names, hooks);
 }
 
 }  // namespace settle

@@ -1,6 +1,7 @@
-// The main program's run: names.dat in the working directory, the four files
-// it names, the run, and the outputs written only when the run has ended in
-// order, so that a failed or interrupted run leaves every output empty.
+// The main program's run: the four files named in names.dat in the working
+// directory or on the command line, the run, and the outputs written only when
+// the run has ended in order, so that a failed or interrupted run leaves every
+// output empty.
 #pragma once
 
 #include <ostream>
@@ -40,7 +41,14 @@ struct RunHooks {
     void (*afterOutputWritten)(int unit) = nullptr;
 };
 
-// Returns the exit status: 0 for every orderly end, 1 after a fatal diagnostic.
+struct FileNames;
+
+// Runs the files named in names.dat in the working directory. Returns the exit
+// status: 0 for every orderly end, 1 after a fatal diagnostic.
 int runProgram(std::ostream& console, const RunHooks& hooks = {});
+
+// Runs the files named on the command line, by the same rules; no names.dat
+// is read.
+int runProgram(std::ostream& console, const FileNames& names, const RunHooks& hooks = {});
 
 }  // namespace settle

@@ -18,8 +18,9 @@
 #include <map>
 #include <sstream>
 
-#include "ProgramRunner.h"
+#include "RunScene.h"
 #include "TestNames.h"
+#include "app/CommandLine.h"
 #include "app/RunDriver.h"
 #include "app/VisibleName.h"
 
@@ -27,41 +28,19 @@ namespace settle {
 namespace {
 
 namespace fs = std::filesystem;
+using settle::testing::diagnosticOf;
+using settle::testing::kDeck;
+using settle::testing::kOld;
+using settle::testing::kOutputs;
+using settle::testing::kPrecious;
+using settle::testing::kStandardNames;
+using settle::testing::normalOutputs;
+using settle::testing::prepare;
+using settle::testing::prepareScene;
 using settle::testing::ProgramRun;
-
-// A deck that computes: one footing on one layer.
-const std::string kDeck =
-    "SAFE RUN FOOTING\n\n1\n1 1 1 1\n1 2.0 120.0 1 1.0\n1 0\n"
-    "LINEAR SLOPE\n-1.0\n1 0.0 0.0 1\nSQ\n1 0.0 0.0 2.0 2.0 0.0 2.0 0.0\n0\n1\n";
-const std::string kOld = "DATA OF AN EARLIER RUN\n";
-const std::array<const char*, 3> kOutputs = {"report.txt", "results.dat", "log.txt"};
-
-// A run directory with the deck, the standard names file and old outputs.
-void prepare(const ProgramRun& r, const std::string& names) {
-    r.write("names.dat", names);
-    r.write("deck.dat", kDeck);
-    for (const char* name : kOutputs) r.write(name, kOld);
-}
-
-// A text with every word longer than 24 characters cut to its start and length,
-// so that a 256-character file name prints in a few words.
-std::string withLongWordsCut(std::string_view text) {
-    std::string out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(start, end - start);
-        if (word.size() > 24)
-            out += std::string(word.substr(0, 8)) + "... (" + std::to_string(word.size()) +
-                   " characters)";
-        else
-            out += word;
-        if (end < text.size()) out += ' ';
-        start = end + 1;
-    }
-    return out;
-}
+using settle::testing::runClean;
+using settle::testing::snapshot;
+using settle::testing::withLongWordsCut;
 
 // The lines of a names file as a list: "deck.dat, report.txt, results.dat, log.txt",
 // with the characters no one sees as escapes.
@@ -76,94 +55,6 @@ std::string namesList(std::string_view names) {
         start = end + 1;
     }
     return list;
-}
-
-// The last line of a console text, the diagnostic, in short.
-std::string diagnosticOf(std::string_view console) {
-    const std::size_t lineEnd = console.rfind("\r\n");
-    if (lineEnd != std::string_view::npos) console.remove_prefix(lineEnd + 2);
-    return testing::shortened(withLongWordsCut(console), 110);
-}
-
-// Every entry of a run directory as it stands, but the console: the bytes of
-// each file, the target of each link, each folder and pipe.
-std::map<std::string, std::string> snapshot(const ProgramRun& r) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(r.dir())) {
-        // Named as listed, not through its links: a link may lead nowhere.
-        const std::string name = entry.path().lexically_relative(r.dir()).string();
-        if (name == "console.txt") continue;
-        const fs::file_status status = entry.symlink_status();
-        if (fs::is_symlink(status))
-            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-        else if (fs::is_regular_file(status))
-            entries[name] = "file holding " + testing::quoted(r.read(name));
-        else if (fs::is_directory(status))
-            entries[name] = "folder";
-        else
-            entries[name] = "pipe or device";
-    }
-    return entries;
-}
-
-// Runs the program in the run directory as a shell would, with no other
-// descriptor open than the three standard ones, so that the files of the run
-// are 3 (names.dat), 4 (the deck) and 5, 6, 7 (the outputs). Returns the exit
-// status, or 128 and the signal's number.
-int runClean(const ProgramRun& r, rlim_t fileSizeLimit = RLIM_INFINITY) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int console =
-            ::open(r.path("console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (console < 0 || ::dup2(console, 2) < 0 || ::chdir(r.dir().c_str()) != 0) ::_exit(120);
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
-        ::close_range(3, ~0U, 0);
-        ::execl(SETTLE_PROGRAM, SETTLE_PROGRAM, static_cast<char*>(nullptr));
-        ::_exit(122);
-    }
-    // A run takes milliseconds; one that waits for something is a fault.
-    int status = 0;
-    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-        if (waited == 2000) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the run did not end within 10 s";
-            return -1;
-        }
-        ::usleep(5000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Links, folders and pipes made before a run: "symlink NAME TARGET",
-// "hardlink NAME TARGET", "mkdir NAME", "fifo NAME", "rm NAME", separated by
-// semicolons.
-void arrange(const ProgramRun& r, std::string_view steps) {
-    std::istringstream in{std::string(steps)};
-    std::string step;
-    while (std::getline(in, step, ';')) {
-        std::istringstream words(step);
-        std::string verb, name, target;
-        words >> verb >> name >> target;
-        if (verb == "symlink") fs::create_symlink(target, r.path(name));
-        if (verb == "hardlink") fs::create_hard_link(r.path(target), r.path(name));
-        if (verb == "mkdir") fs::create_directories(r.path(name));
-        if (verb == "fifo") {
-            ASSERT_EQ(::mkfifo(r.path(name).c_str(), 0644), 0);
-        }
-        if (verb == "rm") fs::remove(r.path(name));
-    }
-}
-
-const std::string kPrecious = "DATA THAT IS NO OUTPUT OF ANY RUN\n";
-
-// A run directory with the deck, the names file, old outputs and a file that
-// no run may touch, arranged further by `steps`.
-void prepareScene(const ProgramRun& r, const std::string& names, std::string_view steps) {
-    prepare(r, names);
-    r.write("precious.txt", kPrecious);
-    arrange(r, steps);
 }
 
 struct RefusalCase {
@@ -202,7 +93,6 @@ TEST_P(RefusalTest, ChangesNoFile) {
     EXPECT_EQ(snapshot(r), before);
 }
 
-const std::string kStandardNames = "deck.dat\nreport.txt\nresults.dat\nlog.txt\n";
 const std::string kLongName(256, 'n');
 // 272 characters that name a file that exists.
 const std::string kLongPreciousName = [] {
@@ -357,14 +247,15 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusalTest, ::testing::ValuesIn(kRefusals),
 // Once the files are open the run has started: after a failure every output
 // that is a regular file is empty, and every other file is as it was.
 void expectOutputsEmptiedAndTheRestKept(const ProgramRun& r,
-                                        const std::map<std::string, std::string>& before) {
+                                        const std::map<std::string, std::string>& before,
+                                        const std::array<const char*, 3>& outputs = kOutputs) {
     auto after = snapshot(r);
-    for (const char* output : kOutputs) {
+    for (const char* output : outputs) {
         EXPECT_EQ(r.read(output), "") << output;
         after.erase(output);
     }
     auto kept = before;
-    for (const char* output : kOutputs) kept.erase(output);
+    for (const char* output : outputs) kept.erase(output);
     EXPECT_EQ(after, kept);
 }
 
@@ -419,14 +310,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "bad\\u00A0deck.dat (line 5, soil layer 1)"}),
     [](const auto& info) { return std::string(info.param.title); });
 
-// The outputs of a normal run of the deck, to compare with.
-std::array<std::string, 3> normalOutputs() {
-    ProgramRun r;
-    prepare(r, kStandardNames);
-    EXPECT_EQ(runClean(r), 0) << r.console();
-    return {r.read(kOutputs[0]), r.read(kOutputs[1]), r.read(kOutputs[2])};
-}
-
 // Outputs are written in place, through what their names lead to: a link
 // stays a link, a device stays a device and may take more than one output.
 TEST(SafeRunTest, OutputsAreWrittenWhereTheirNamesLead) {
@@ -447,15 +330,21 @@ struct InterruptCase {
     const char* title;
     int signal;
     int afterUnit;
-    bool outputsComplete;         // the last output was written before the signal came
-    bool ignoredAtStart = false;  // as under nohup: the run goes on
+    bool outputsComplete;            // the last output was written before the signal came
+    bool ignoredAtStart = false;     // as under nohup: the run goes on
+    bool deckOnCommandLine = false;  // foundation-settlement deck.dat, with no names.dat
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
     *os << strsignal(c.signal) << (c.ignoredAtStart ? " (ignored at the start)" : "")
-        << " after unit " << c.afterUnit << " is written -> "
+        << " after unit " << c.afterUnit << " is written"
+        << (c.deckOnCommandLine ? " of a deck named on the command line" : "") << " -> "
         << (c.outputsComplete ? "complete outputs" : "every output empty");
 }
+
+// The outputs of `foundation-settlement deck.dat`.
+const std::array<const char*, 3> kDeckOutputs = {"deck-report.txt", "deck-results.dat",
+                                                 "deck-log.txt"};
 
 int interruptSignal = 0;
 int interruptAfterUnit = 0;
@@ -466,7 +355,11 @@ TEST_P(InterruptTest, LeavesEveryOutputEmptyUntilTheLastIsComplete) {
     const InterruptCase& c = GetParam();
     const auto expected = normalOutputs();
     ProgramRun r;
-    prepareScene(r, kStandardNames, "");
+    const auto& outputs = c.deckOnCommandLine ? kDeckOutputs : kOutputs;
+    prepareScene(r, kStandardNames,
+                 c.deckOnCommandLine
+                     ? "rm names.dat; old deck-report.txt; old deck-results.dat; old deck-log.txt"
+                     : "");
     const auto before = snapshot(r);
     interruptSignal = c.signal;
     interruptAfterUnit = c.afterUnit;
@@ -481,7 +374,10 @@ TEST_P(InterruptTest, LeavesEveryOutputEmptyUntilTheLastIsComplete) {
             if (unit == interruptAfterUnit) std::raise(interruptSignal);
         };
         std::ostringstream console;
-        ::_exit(runProgram(console, hooks));
+        const char* const arguments[] = {"foundation-settlement", "deck.dat"};
+        ::_exit(c.deckOnCommandLine
+                    ? runProgram(console, readCommandLine(2, arguments).names, hooks)
+                    : runProgram(console, hooks));
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -493,11 +389,11 @@ TEST_P(InterruptTest, LeavesEveryOutputEmptyUntilTheLastIsComplete) {
         EXPECT_EQ(WTERMSIG(status), c.signal);
     }
     if (c.outputsComplete) {
-        for (std::size_t k = 0; k < kOutputs.size(); ++k)
-            EXPECT_EQ(r.read(kOutputs[k]), expected[k]) << kOutputs[k];
+        for (std::size_t k = 0; k < outputs.size(); ++k)
+            EXPECT_EQ(r.read(outputs[k]), expected[k]) << outputs[k];
         EXPECT_EQ(r.read("deck.dat"), kDeck);
     } else {
-        expectOutputsEmptiedAndTheRestKept(r, before);
+        expectOutputsEmptiedAndTheRestKept(r, before, outputs);
     }
 }
 
@@ -507,7 +403,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                                            InterruptCase{"HupAfterTheReport", SIGHUP, 6, false},
                                            InterruptCase{"TermAfterTheLog", SIGTERM, 7, true},
                                            InterruptCase{"HupIgnoredAtTheStart", SIGHUP, 6, true,
-                                                         true}),
+                                                         true},
+                                           InterruptCase{"TermAfterTheResultsOfADeckArgument",
+                                                         SIGTERM, 4, false, false, true},
+                                           InterruptCase{"TermAfterTheLogOfADeckArgument", SIGTERM,
+                                                         7, true, false, true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 TEST(SafeRunTest, MissingNamesFileIsReportedAndNotCreated) {
@@ -657,6 +557,7 @@ TEST_P(ArgumentTest, AnswersWithoutTouchingAnyFile) {
     const ArgumentCase& c = GetParam();
     ProgramRun r;
     prepare(r, "deck.dat\nreport.txt\nresults.dat\nlog.txt\n");
+    const auto before = snapshot(r);
     const std::string command = "cd '" + r.dir().string() + "' && '" SETTLE_PROGRAM "' " +
                                 c.arguments + " > stdout.txt 2> console.txt";
     const int status = std::system(command.c_str());
@@ -666,10 +567,16 @@ TEST_P(ArgumentTest, AnswersWithoutTouchingAnyFile) {
     EXPECT_EQ(r.console(), c.console);
     EXPECT_EQ(r.read("deck.dat"), kDeck);
     for (const char* name : kOutputs) EXPECT_EQ(r.read(name), kOld) << name;
+    // Nor is any file made, such as the outputs of the deck named.
+    auto after = snapshot(r);
+    after.erase("stdout.txt");
+    EXPECT_EQ(after, before);
 }
 
 const ArgumentCase kArguments[] = {
     {"Help", "--help", 0, "names.dat", ""},
+    {"HelpGivesTheRunOfADeck", "--help", 0,
+     "usage: foundation-settlement DECK [-o PREFIX]  run DECK\n", ""},
     {"HelpGivesTheStatusOfAnInterruptedRun", "--help", 0,
      "130, 143 or 129 after an interruption\nby SIGINT, SIGTERM or SIGHUP (every output is then "
      "empty).",
@@ -679,15 +586,38 @@ const ArgumentCase kArguments[] = {
     // A mistake is one line that says what is wrong.
     {"UnknownOption", "--grid 5", 2, "",
      "foundation-settlement: unknown option '--grid'; try --help\n"},
-    {"ADeckNameIsNotAnArgument", "deck.dat", 2, "",
-     "foundation-settlement: unknown argument 'deck.dat'; try --help\n"},
     {"AnEmptyArgument", "''", 2, "", "foundation-settlement: unknown argument ''; try --help\n"},
-    {"AnArgumentWithATab", "\"$(printf 'deck\\t.dat')\"", 2, "",
-     "foundation-settlement: unknown argument 'deck\\t.dat'; try --help\n"},
+    {"AnArgumentWithATab", "deck.dat \"$(printf 'deck\\t.dat')\"", 2, "",
+     "foundation-settlement: two decks, 'deck.dat' and 'deck\\t.dat': a run takes one; try "
+     "--help\n"},
     {"VersionWithADeckName", "--version deck.dat", 2, "",
-     "foundation-settlement: unknown argument 'deck.dat'; try --help\n"},
+     "foundation-settlement: '--version' takes no other argument, not 'deck.dat'; try --help\n"},
     {"HelpAndVersionTogether", "--help --version", 2, "",
      "foundation-settlement: '--help' takes no other argument, not '--version'; try --help\n"},
+    {"DeckAndHelpTogether", "deck.dat -h", 2, "",
+     "foundation-settlement: '-h' takes no other argument, not 'deck.dat'; try --help\n"},
+    // The mistakes of a run of a deck named on the command line.
+    {"TwoDecks", "deck.dat -o run other.dat", 2, "",
+     "foundation-settlement: two decks, 'deck.dat' and 'other.dat': a run takes one; try "
+     "--help\n"},
+    {"ADashAloneIsAnOption", "-", 2, "",
+     "foundation-settlement: unknown option '-' (a deck whose name starts with '-' is written "
+     "./-); try --help\n"},
+    {"ADeckStartingWithADashIsAnOption", "-deck.dat", 2, "",
+     "foundation-settlement: unknown option '-deck.dat' (a deck whose name starts with '-' is "
+     "written ./-deck.dat); try --help\n"},
+    {"PrefixWithoutAValue", "deck.dat -o", 2, "",
+     "foundation-settlement: '-o' needs a prefix of the outputs' names; try --help\n"},
+    {"PrefixThatIsEmpty", "deck.dat -o ''", 2, "",
+     "foundation-settlement: '-o' needs a prefix of the outputs' names, not an empty one; try "
+     "--help\n"},
+    {"PrefixThatIsAnOption", "-o --help deck.dat", 2, "",
+     "foundation-settlement: '-o' needs a prefix of the outputs' names, not the option "
+     "'--help'; try --help\n"},
+    {"PrefixGivenTwice", "-o a deck.dat -o b", 2, "",
+     "foundation-settlement: '-o' given twice; try --help\n"},
+    {"PrefixWithoutADeck", "-o run", 2, "",
+     "foundation-settlement: '-o' without a deck: name the deck to run; try --help\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, ArgumentTest, ::testing::ValuesIn(kArguments),
