@@ -25,6 +25,7 @@
 #include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
+#include "record/GuidePlace.h"
 #include "record/InputFile.h"
 #include "record/RecordWriter.h"
 #include "record/UnitNumbers.h"
@@ -483,7 +484,9 @@ int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostr
         return kUsageStatus;
     }
     if (parsed.options.help) {
-        out << mapUsage() << std::flush;
+        // The usage, then where the user's guide is: installed beside the
+        // program, or in the source tree the program was built from.
+        out << mapUsage() << "\nDocumentation: " << guidePlace() << '\n' << std::flush;
         return 0;
     }
     if (parsed.options.version) {

@@ -371,9 +371,13 @@ TEST(MapCommandLineTest, UsageStatusHelpAndMissingDeckFromTheProgram) {
               "settlement-map: --grid needs a whole number from 2 to 1001, not '0'; try --help\n");
     EXPECT_FALSE(r.exists("map.svg"));
 
-    // The whole usage is for --help, on the standard output.
+    // The whole usage is for --help, on the standard output, then the
+    // guide's place: a program of a build folder has no installed guide
+    // beside it.
     EXPECT_EQ(runMapProgram(r, "--help"), 0);
-    EXPECT_EQ(r.read("map-out.txt"), map::mapUsage());
+    EXPECT_EQ(r.read("map-out.txt"),
+              std::string(map::mapUsage()) +
+                  "\nDocumentation: README.md and docs/ in the program's source\n");
     EXPECT_EQ(r.read("map-out.txt").rfind("usage: settlement-map DECK", 0), 0u);
     EXPECT_EQ(r.read("map-console.txt"), "");
 
