@@ -11,7 +11,10 @@ gives NumPy arrays equal bit for bit to what the foundation-settlement
 program computes, prints and stores for the same deck, and `outputs` gives
 the program's report, results data file and computation log. Every deck or
 problem the program cannot run raises DeckError. `python3 -m settle.study`
-runs Monte Carlo studies of one deck.
+runs Monte Carlo studies of one deck. `embankment_areas` models an
+embankment with side slopes as stacked loaded rectangles, and
+`curve_from_consolidation` turns oedometer results (Cc, Cr, e0, the
+preconsolidation pressure) into a compressibility curve.
 """
 
 from __future__ import annotations
@@ -35,6 +38,8 @@ from .problem import (
     Problem,
     SpreadArea,
 )
+from .consolidation import curve_from_consolidation
+from .embankment import embankment_areas
 
 __all__ = [
     "DeckError",
@@ -55,6 +60,8 @@ __all__ = [
     "total_settlement",
     "outputs",
     "version",
+    "embankment_areas",
+    "curve_from_consolidation",
 ]
 
 version = _settle.version
