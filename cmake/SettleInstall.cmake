@@ -1,6 +1,8 @@
 # Installs the programs, the library with the headers its public header needs,
-# and a CMake package: find_package(settle CONFIG REQUIRED), then link
-# settle::settle.
+# and a CMake package (find_package(settle CONFIG REQUIRED), then link
+# settle::settle); the user's guide, the examples and the manual pages (the
+# Python package's rules are in src/bindings); and makes the Debian package
+# of it all (cpack -G DEB).
 include(CMakePackageConfigHelpers)
 
 set(SETTLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/settle)
