@@ -7,7 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "model/DeckWarnings.h"
 #include "model/DiagnosticNames.h"
 #include "model/ValueText.h"
 #include "record/Layout.h"
@@ -44,20 +47,20 @@ class Positions {
     std::uint64_t bits_ = 0;
 };
 
-void warn(RecordWriter& console, const std::string& text) {
-    console.writeRecord("warning: " + text);
+void warn(std::vector<std::string>& out, std::string text) {
+    out.push_back(std::move(text));
 }
 
-void warnPointsBelowLastLayer(RecordWriter& console, const Problem& problem) {
+void warnPointsBelowLastLayer(std::vector<std::string>& out, const Problem& problem) {
     const int layers = problem.control.layerCount;
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& point = problem.points[p];
         if (point.firstLayer <= layers) continue;
         const std::string below = layers > 0 ? ", below the last layer " + std::to_string(layers)
                                              : ", and there are no soil layers";
-        warn(console, "settlement point " + std::to_string(p + 1) + deckLineText(point.deckLine) +
-                          " begins at layer " + std::to_string(point.firstLayer) + below +
-                          ": its settlement is 0");
+        warn(out, "settlement point " + std::to_string(p + 1) + deckLineText(point.deckLine) +
+                      " begins at layer " + std::to_string(point.firstLayer) + below +
+                      ": its settlement is 0");
     }
 }
 
@@ -81,7 +84,7 @@ class CurveRange {
         if (pressure < first_) note(below_, pressure < below_.extreme, pressure, layer, point);
     }
 
-    void warn(RecordWriter& console, const Problem& problem, int compressibility) const {
+    void warn(std::vector<std::string>& out, const Problem& problem, int compressibility) const {
         const Compressibility& c = problem.compressibilities[compressibility];
         const std::string name =
             "compressibility " + std::to_string(compressibility + 1) + deckLineText(c.deckLine);
@@ -98,7 +101,7 @@ class CurveRange {
             text +=
                 ": the strain there is taken as at that curve point, so the settlement may be "
                 "under- or overestimated";
-            settle::warn(console, text);
+            settle::warn(out, text);
         };
         line(above_, "up to", "above", "last", last_);
         line(below_, "down to", "below", "first", first_);
@@ -121,7 +124,7 @@ class CurveRange {
 // Initial pressures of every layer (they give the initial strains of Table 2)
 // and final pressures of the layers in each point's settlement sum, taken as
 // the settlement computation takes them.
-void warnPressuresBeyondCurves(RecordWriter& console, const Problem& problem,
+void warnPressuresBeyondCurves(std::vector<std::string>& out, const Problem& problem,
                                const LayerProfile& profile, const SettlementResults& results) {
     for (int j = 0; j < problem.control.compressibilityCount; ++j) {
         const Compressibility& c = problem.compressibilities[j];
@@ -137,11 +140,11 @@ void warnPressuresBeyondCurves(RecordWriter& console, const Problem& problem,
                 range.take(initialPressure + results.averageStressIncrease[p][l], l, p);
             }
         }
-        range.warn(console, problem, j);
+        range.warn(out, problem, j);
     }
 }
 
-void warnCoarseCoordinates(RecordWriter& console, const Problem& problem) {
+void warnCoarseCoordinates(std::vector<std::string>& out, const Problem& problem) {
     float largest = 0.0f;
     Positions points;
     Positions areas;
@@ -159,9 +162,9 @@ void warnCoarseCoordinates(RecordWriter& console, const Problem& problem) {
     std::string where;
     if (!points.empty()) where = points.listed("settlement point", "settlement points");
     if (!areas.empty()) where += (where.empty() ? "" : ", ") + areas.listed("area", "areas");
-    warn(console, "coordinates up to " + deckValueText(largest) + " (" + where +
-                      ") are too large for single precision to keep distances to 0.001: move "
-                      "the origin of the coordinates near the site");
+    warn(out, "coordinates up to " + deckValueText(largest) + " (" + where +
+                  ") are too large for single precision to keep distances to 0.001: move "
+                  "the origin of the coordinates near the site");
 }
 
 std::string valueText(const Value& v) {
@@ -187,8 +190,9 @@ struct FieldName {
 // X-COORD 512340, Y-COORD 6120455.5 print as asterisks"; nothing when none is.
 // nameOf(i) names the field of value i.
 template <typename NameOf>
-void warnAsterisks(RecordWriter& console, std::string_view place, const std::string& subject,
-                   std::uint64_t bits, std::span<const Value> values, NameOf nameOf) {
+void warnAsterisks(std::vector<std::string>& out, std::string_view place,
+                   const std::string& subject, std::uint64_t bits, std::span<const Value> values,
+                   NameOf nameOf) {
     if (bits == 0) return;
     std::string fields;
     int count = 0;
@@ -198,49 +202,49 @@ void warnAsterisks(RecordWriter& console, std::string_view place, const std::str
         const FieldName name = nameOf(i);
         fields += name.label + " " + valueText(values[i]) + name.after;
     }
-    warn(console, std::string(place) + ", " + subject + ": " + fields +
-                      (count == 1 ? " prints" : " print") + " as asterisks");
+    warn(out, std::string(place) + ", " + subject + ": " + fields +
+                  (count == 1 ? " prints" : " print") + " as asterisks");
 }
 
 template <std::size_t N>
-void warnAsterisks(RecordWriter& console, std::string_view place, const std::string& subject,
-                   std::uint64_t bits, const TableRecord<N>& record) {
-    warnAsterisks(console, place, subject, bits, record.values, [&](std::size_t i) {
+void warnAsterisks(std::vector<std::string>& out, std::string_view place,
+                   const std::string& subject, std::uint64_t bits, const TableRecord<N>& record) {
+    warnAsterisks(out, place, subject, bits, record.values, [&](std::size_t i) {
         return FieldName{record.columns[i].label(), ""};
     });
 }
 
 template <std::size_t N>
-void checkRecord(RecordWriter& console, std::string_view place, const std::string& subject,
+void checkRecord(std::vector<std::string>& out, std::string_view place, const std::string& subject,
                  const TableRecord<N>& record) {
-    warnAsterisks(console, place, subject, asteriskedValues(record.layout, record.values), record);
+    warnAsterisks(out, place, subject, asteriskedValues(record.layout, record.values), record);
 }
 
 // The records of Tables 1 to 5 as the tables print them.
-void checkProblemTables(RecordWriter& console, const Problem& problem,
+void checkProblemTables(std::vector<std::string>& out, const Problem& problem,
                         const LayerProfile& profile) {
     const ControlParameters& control = problem.control;
-    checkRecord(console, "Table 1", "the unit system", unitSystemRecord(control));
+    checkRecord(out, "Table 1", "the unit system", unitSystemRecord(control));
 
     for (int l = 0; l < control.layerCount; ++l)
-        checkRecord(console, "Table 2", "layer " + std::to_string(l + 1),
+        checkRecord(out, "Table 2", "layer " + std::to_string(l + 1),
                     soilLayerRecord(problem, profile, l));
 
     for (int j = 0; j < control.compressibilityCount; ++j) {
         const Compressibility& c = problem.compressibilities[j];
         const std::string subject = "compressibility " + std::to_string(j + 1);
-        checkRecord(console, "Table 3", subject, compressibilityHeadingRecord(c));
+        checkRecord(out, "Table 3", subject, compressibilityHeadingRecord(c));
         if (printedCurvePoints(c) > 0) {
             for (int k = 0; k < printedCurvePoints(c); ++k)
-                checkRecord(console, "Table 3", subject + ", curve point " + std::to_string(k + 1),
+                checkRecord(out, "Table 3", subject + ", curve point " + std::to_string(k + 1),
                             curvePointRecord(c, k));
         } else {
-            checkRecord(console, "Table 3", subject, slopeRecord(c));
+            checkRecord(out, "Table 3", subject, slopeRecord(c));
         }
     }
 
     for (int p = 0; p < control.pointCount; ++p)
-        checkRecord(console, "Table 4", "settlement point " + std::to_string(p + 1),
+        checkRecord(out, "Table 4", "settlement point " + std::to_string(p + 1),
                     settlementPointRecord(problem.points[p]));
 
     for (int a = 0; a < control.areaCount; ++a) {
@@ -253,10 +257,10 @@ void checkProblemTables(RecordWriter& console, const Problem& problem,
         const std::string subject =
             "loaded area " + std::to_string(a + 1) + " (" + std::string(area.id.view()) + ")";
         if (inTable == inResults) {
-            warnAsterisks(console, "Table 5 and the results data file", subject, inTable, row);
+            warnAsterisks(out, "Table 5 and the results data file", subject, inTable, row);
         } else {
-            warnAsterisks(console, "Table 5", subject, inTable, row);
-            warnAsterisks(console, "the results data file", subject, inResults, row);
+            warnAsterisks(out, "Table 5", subject, inTable, row);
+            warnAsterisks(out, "the results data file", subject, inResults, row);
         }
     }
 }
@@ -281,10 +285,11 @@ class PointsRow {
         count_ = static_cast<std::size_t>(1 + record.block.last);
     }
 
-    void warn(RecordWriter& console, std::string_view place, const std::string& subject) const {
+    void warn(std::vector<std::string>& out, std::string_view place,
+              const std::string& subject) const {
         if (columns_ == nullptr) return;
-        warnAsterisks(console, place, subject, bits_,
-                      std::span<const Value>(values_.data(), count_), [&](std::size_t i) {
+        warnAsterisks(out, place, subject, bits_, std::span<const Value>(values_.data(), count_),
+                      [&](std::size_t i) {
                           if (i == 0) return FieldName{columns_->leadingColumn.label(), ""};
                           return FieldName{columns_->pointColumn.label(),
                                            " at settlement point " + std::to_string(i)};
@@ -299,8 +304,8 @@ class PointsRow {
 };
 
 // The records of Tables 6 and 7 as their point blocks print them.
-void checkResultTables(RecordWriter& console, const Problem& problem, const LayerProfile& profile,
-                       const SettlementResults& results) {
+void checkResultTables(std::vector<std::string>& out, const Problem& problem,
+                       const LayerProfile& profile, const SettlementResults& results) {
     const int layers = problem.control.layerCount;
     const PointBlocks blocks = pointBlocks(problem);
 
@@ -310,7 +315,7 @@ void checkResultTables(RecordWriter& console, const Problem& problem, const Laye
         const std::uint64_t bits = asteriskedValues(heading.layout, heading.span());
         for (int p = block.first; p < block.last; ++p) {
             const std::size_t i = static_cast<std::size_t>(p - block.first);
-            warnAsterisks(console, layers > 0 ? "Tables 6 and 7" : "Table 7",
+            warnAsterisks(out, layers > 0 ? "Tables 6 and 7" : "Table 7",
                           "settlement point " + std::to_string(p + 1), bits >> i & 1,
                           std::span<const Value>(&heading.pointValue(p), 1), [&](std::size_t) {
                               return FieldName{heading.columns.pointColumn.label(), ""};
@@ -322,32 +327,47 @@ void checkResultTables(RecordWriter& console, const Problem& problem, const Laye
         PointsRow row;
         for (const PointBlock& block : blocks)
             row.add(averageStressRecord(profile, results, block, l));
-        row.warn(console, "Table 6", "layer " + std::to_string(l + 1));
+        row.warn(out, "Table 6", "layer " + std::to_string(l + 1));
     }
 
     for (int l = 0; l < layers; ++l) {
         PointsRow row;
         for (const PointBlock& block : blocks)
             row.add(layerSettlementRecord(problem, results, block, l));
-        row.warn(console, "Table 7", "layer " + std::to_string(l + 1));
+        row.warn(out, "Table 7", "layer " + std::to_string(l + 1));
     }
 
     PointsRow total;
     for (const PointBlock& block : blocks)
         total.add(settlementTotalRecord(problem, results, block));
-    total.warn(console, "Table 7", "the total line");
+    total.warn(out, "Table 7", "the total line");
 }
 
 }  // namespace
 
+std::vector<std::string> runWarnings(const Problem& problem, const LayerProfile& profile,
+                                     const SettlementResults& results) {
+    std::vector<std::string> out;
+    warnPointsBelowLastLayer(out, problem);
+    warnPressuresBeyondCurves(out, problem, profile, results);
+    warnSpreadLosses(out, problem, profile);
+    warnCoarseCoordinates(out, problem);
+    checkProblemTables(out, problem, profile);
+    checkResultTables(out, problem, profile, results);
+    return out;
+}
+
 void writeRunWarnings(RecordWriter& console, const Problem& problem, const LayerProfile& profile,
                       const SettlementResults& results) {
-    warnPointsBelowLastLayer(console, problem);
-    warnPressuresBeyondCurves(console, problem, profile, results);
-    warnSpreadLosses(console, problem, profile);
-    warnCoarseCoordinates(console, problem);
-    checkProblemTables(console, problem, profile);
-    checkResultTables(console, problem, profile, results);
+    for (const std::string& w : runWarnings(problem, profile, results))
+        console.writeRecord(std::string(kWarningMark) + w);
+}
+
+std::vector<std::string> warningsOfRun(const Run& run) {
+    std::vector<std::string> out = deckWarnings(run.problem);
+    for (std::string& w : runWarnings(run.problem, run.profile, run.settlement))
+        out.push_back(std::move(w));
+    return out;
 }
 
 }  // namespace settle

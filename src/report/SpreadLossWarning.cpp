@@ -10,7 +10,8 @@
 
 namespace settle {
 
-void warnSpreadLosses(RecordWriter& console, const Problem& problem, const LayerProfile& profile) {
+void warnSpreadLosses(std::vector<std::string>& warnings, const Problem& problem,
+                      const LayerProfile& profile) {
     const std::span<const float> samples(profile.sampleDepth.data(),
                                          static_cast<std::size_t>(profile.sampleCount));
     const Units units = unitsOfCode(problem.control.unitSystem);
@@ -18,14 +19,13 @@ void warnSpreadLosses(RecordWriter& console, const Problem& problem, const Layer
     for (int a = first; a < problem.totalAreaCount(); ++a) {
         const SpreadLoss loss = largestSpreadLoss(problem, samples, a);
         if (!(loss.share > kWarnedSpreadLoss)) continue;
-        console.writeRecord("warning: " + recordName("spread area", a - first + 1) +
-                            deckLineText(problem.areas[a].deckLine) +
-                            ": its influence values, truncated to five decimals, drop up to " +
-                            percentText(loss.share) +
-                            " % of its stress increase (at settlement point " +
-                            std::to_string(loss.point + 1) + ", depth " +
-                            deckValueText(loss.depth) + " " + std::string(units.length) +
-                            "): give so wide a load as a loaded area, a rectangle, instead");
+        warnings.push_back(
+            recordName("spread area", a - first + 1) + deckLineText(problem.areas[a].deckLine) +
+            ": its influence values, truncated to five decimals, drop up to " +
+            percentText(loss.share) + " % of its stress increase (at settlement point " +
+            std::to_string(loss.point + 1) + ", depth " + deckValueText(loss.depth) + " " +
+            std::string(units.length) +
+            "): give so wide a load as a loaded area, a rectangle, instead");
     }
 }
 

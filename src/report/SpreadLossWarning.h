@@ -3,9 +3,11 @@
 // values, until they truncate to nothing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "model/Problem.h"
 #include "model/Results.h"
-#include "record/RecordWriter.h"
 
 namespace settle {
 
@@ -13,9 +15,10 @@ namespace settle {
 // the area warns.
 inline constexpr double kWarnedSpreadLoss = 0.05;
 
-// One line per spread area that drops more than kWarnedSpreadLoss of its
-// stress increase at some point and sample: the largest share dropped, where,
-// and the remedy.
-void warnSpreadLosses(RecordWriter& console, const Problem& problem, const LayerProfile& profile);
+// One warning (added to `warnings`) per spread area that drops more than
+// kWarnedSpreadLoss of its stress increase at some point and sample: the
+// largest share dropped, where, and the remedy.
+void warnSpreadLosses(std::vector<std::string>& warnings, const Problem& problem,
+                      const LayerProfile& profile);
 
 }  // namespace settle

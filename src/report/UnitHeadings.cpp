@@ -4,8 +4,8 @@ namespace settle {
 
 UnitHeadings unitHeadings(UnitSystem system) {
     if (system == UnitSystem::SIAbsolute)
-        return {"KPA", "M ", "MASS", "DENSITY", " KG/M**3", "TOTAL(mm) ", "MILLIMETRES"};
-    return {"KSF", "FT", "UNIT", "WEIGHT ", "LB/FT**3", "TOTAL(In.)", "INCHES     "};
+        return {"KPA", "M ", "MASS", "DENSITY", " KG/M**3", "TOTAL(mm) ", "MILLIMETRES", "KN"};
+    return {"KSF", "FT", "UNIT", "WEIGHT ", "LB/FT**3", "TOTAL(In.)", "INCHES     ", "KIPS"};
 }
 
 }  // namespace settle

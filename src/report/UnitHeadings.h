@@ -17,6 +17,7 @@ struct UnitHeadings {
     std::string_view weightUnit;            // width 8
     std::string_view settlementTotalLabel;  // width 10
     std::string_view settlementUnit;        // width 11
+    std::string_view forceUnit;             // at most 4: a spread area's total load
 };
 
 UnitHeadings unitHeadings(UnitSystem system);

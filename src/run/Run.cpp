@@ -3,6 +3,7 @@
 #include "input/DeckReader.h"
 #include "model/Rules.h"
 #include "report/AreaErrorListing.h"
+#include "report/NotesPage.h"
 #include "report/PageFrame.h"
 #include "report/ProblemTables.h"
 #include "report/ResultTables.h"
@@ -42,6 +43,7 @@ void writeReport(const Run& run, RecordWriter& report, RecordWriter& results) {
     printSettlementTable(report, results, problem, run.settlement);
     writeEndMarker(results);
     startPage(report);
+    printNotesPage(report, problem, warningsOfRun(run));
 }
 
 void runProblem(Run& run, RunStreams& files) {

@@ -33,10 +33,8 @@ inline std::string blanks(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-// The eleven heading records for a problem titled kTitle1 / kTitle2.
-inline std::string expectedHeading() {
-    const std::string title1 = "      " + std::string(kTitle1);
-    const std::string title2 = "        SECOND LINE" + blanks(57);
+// The eleven heading records around the two title records given.
+inline std::string expectedHeading(const std::string& title1, const std::string& title2) {
     return records({
         "                  ******************************************",
         "                  *                                        *",
@@ -50,6 +48,11 @@ inline std::string expectedHeading() {
         "",
         "",
     });
+}
+
+// The eleven heading records for a problem titled kTitle1 / kTitle2.
+inline std::string expectedHeading() {
+    return expectedHeading("      " + std::string(kTitle1), "        SECOND LINE" + blanks(57));
 }
 
 inline void setTitle(Problem& problem) {
