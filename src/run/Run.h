@@ -38,10 +38,11 @@ bool readProblem(Run& run, RecordReader& deck, RecordWriter& echo);
 // log), the average stress increases and the settlements of a read problem.
 void computeResults(Run& run, RecordWriter& log);
 
-// Writes Tables 1 to 7, the results data file and the final page start.
+// Writes Tables 1 to 7, the results data file, the page start after Table 7
+// and, when there are spread areas or warnings, the closing page of notes.
 void writeReport(const Run& run, RecordWriter& report, RecordWriter& results);
 
-// Runs the problem from "EXECUTION IN PROGRESS" to the final page start, or
+// Runs the problem from "EXECUTION IN PROGRESS" to the end of the report, or
 // to the listing of the loaded areas that failed their checks. Throws Failure
 // on a fatal error; the caller writes its diagnostic.
 void runProblem(Run& run, RunStreams& files);

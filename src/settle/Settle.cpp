@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include "model/DeckWarnings.h"
 #include "model/Rules.h"
 #include "record/InputFile.h"
 #include "report/AreaErrorListing.h"
@@ -51,8 +50,7 @@ void compute(Run& run, std::ostream& log) {
 
 void writeWarnings(const Run& run, std::ostream& console) {
     RecordWriter writer(console, kConsoleUnit, "console");
-    for (const std::string& w : deckWarnings(run.problem)) writer.writeRecord("warning: " + w);
-    writeRunWarnings(writer, run.problem, run.profile, run.settlement);
+    for (const std::string& w : warningsOfRun(run)) writer.writeRecord("warning: " + w);
 }
 
 void writeOutputs(const Run& run, std::ostream& report, std::ostream& results) {
