@@ -6,6 +6,7 @@
 #include "model/Rules.h"
 #include "record/InputFile.h"
 #include "report/AreaErrorListing.h"
+#include "report/CsvTables.h"
 #include "report/RunWarnings.h"
 #include "run/Run.h"
 
@@ -57,6 +58,12 @@ void writeOutputs(const Run& run, std::ostream& report, std::ostream& results) {
     RecordWriter reportWriter(report, kReportUnit, "report");
     RecordWriter resultsWriter(results, kResultsUnit, "results");
     writeReport(run, reportWriter, resultsWriter);
+}
+
+void writeCsv(const Run& run, std::ostream& layers, std::ostream& points, std::ostream& areas) {
+    writeLayerCsv(run, layers);
+    writePointCsv(run, points);
+    writeAreaCsv(run, areas);
 }
 
 }  // namespace settle

@@ -40,42 +40,28 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
                         float averageIncrease) {
     const Compressibility& c = problem.compressibilityOf(layer);
     const double settlementFactor = unitsOfCode(problem.control.unitSystem).settlementPerLength;
-    const double initialPressure = state.overburdenPressure;
+    const LayerStrains strains = layerStrains(problem, state, point, layer, averageIncrease);
     const double increase = averageIncrease;
-    const double finalPressure = initialPressure + increase;
     const double effectiveThickness =
         static_cast<double>(state.thickness) * problem.layers[layer].thicknessFactor;
     const double slope = c.slope;
 
     switch (compressibilityForm(c)) {
         case CompressibilityForm::Curve: {
-            const CurveReading reading = readCurve(c, finalPressure);
-            if (!reading.defined())
-                failAt(problem, point, layer,
-                       undefinedCurveCause(c, problem.layers[layer].compressibilityNumber, reading,
-                                           "final pressure", finalPressure));
-            const double initialStrain = state.initialStrain;
+            const double initialStrain = strains.initialStrain;
             // A soil already compressed to nothing (or beyond) at its
             // overburden pressure leaves the division by 1 - F0 undefined.
             if (!(initialStrain < 1.0))
                 failAt(problem, point, layer,
                        "initial strain " + diagnosticNumber(100.0 * initialStrain) +
-                           " % at overburden pressure " + diagnosticNumber(initialPressure) +
-                           " is not below 100 %");
-            return ((reading.strain - initialStrain) * effectiveThickness) / (1.0 - initialStrain) *
-                   settlementFactor;
+                           " % at overburden pressure " +
+                           diagnosticNumber(strains.initialPressure) + " is not below 100 %");
+            return ((strains.finalStrain - initialStrain) * effectiveThickness) /
+                   (1.0 - initialStrain) * settlementFactor;
         }
         case CompressibilityForm::LogSlope:
-            if (!(initialPressure > 0.0))
-                failAt(problem, point, layer,
-                       "overburden pressure " + diagnosticNumber(initialPressure) +
-                           " is not positive for the F-log P slope");
-            if (!(finalPressure > 0.0))
-                failAt(problem, point, layer,
-                       "final pressure " + diagnosticNumber(finalPressure) +
-                           " is not positive for the F-log P slope");
-            return std::log10(finalPressure / initialPressure) * (slope * effectiveThickness) *
-                   settlementFactor;
+            return std::log10(strains.finalPressure / strains.initialPressure) *
+                   (slope * effectiveThickness) * settlementFactor;
         case CompressibilityForm::LinearSlope:
             return ((effectiveThickness * std::fabs(slope)) * increase) * settlementFactor;
     }
@@ -83,6 +69,45 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
 }
 
 }  // namespace
+
+LayerStrains layerStrains(const Problem& problem, const LayerState& state, int point, int layer,
+                          float averageIncrease) {
+    const Compressibility& c = problem.compressibilityOf(layer);
+    LayerStrains strains;
+    strains.initialPressure = state.overburdenPressure;
+    const double increase = averageIncrease;
+    strains.finalPressure = strains.initialPressure + increase;
+    strains.initialStrain = state.initialStrain;
+    const double slope = c.slope;
+    switch (compressibilityForm(c)) {
+        case CompressibilityForm::Curve: {
+            const CurveReading reading = readCurve(c, strains.finalPressure);
+            if (!reading.defined())
+                failAt(problem, point, layer,
+                       undefinedCurveCause(c, problem.layers[layer].compressibilityNumber, reading,
+                                           "final pressure", strains.finalPressure));
+            strains.finalStrain = reading.strain;
+            break;
+        }
+        case CompressibilityForm::LogSlope:
+            if (!(strains.initialPressure > 0.0))
+                failAt(problem, point, layer,
+                       "overburden pressure " + diagnosticNumber(strains.initialPressure) +
+                           " is not positive for the F-log P slope");
+            if (!(strains.finalPressure > 0.0))
+                failAt(problem, point, layer,
+                       "final pressure " + diagnosticNumber(strains.finalPressure) +
+                           " is not positive for the F-log P slope");
+            strains.finalStrain =
+                strains.initialStrain +
+                slope * std::log10(strains.finalPressure / strains.initialPressure);
+            break;
+        case CompressibilityForm::LinearSlope:
+            strains.finalStrain = strains.initialStrain + std::fabs(slope) * increase;
+            break;
+    }
+    return strains;
+}
 
 int firstLayerIndex(const SettlementPoint& point) {
     return std::max(point.firstLayer - 1, 0);
