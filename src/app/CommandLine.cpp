@@ -41,6 +41,7 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
     int otherAt = 0;    // the first argument besides it
     int deckAt = 0;
     int prefixAt = 0;
+    int csvAt = 0;
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (isHelpOrVersion(arg) && requestAt == 0) {
@@ -48,15 +49,18 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
             continue;
         }
         if (otherAt == 0) otherAt = k;
-        if (arg == "-o") {
-            constexpr std::string_view needs = "'-o' needs a prefix of the outputs' names";
-            if (k + 1 == argc) return mistake(std::string(needs));
+        if (arg == "-o" || arg == "--csv") {
+            const bool csv = arg == "--csv";
+            const std::string needs = quoted(arg) + " needs a prefix of the " +
+                                      (csv ? "CSV files' names" : "outputs' names");
+            if (k + 1 == argc) return mistake(needs);
             const std::string_view prefix = argv[++k];
-            if (prefix.empty()) return mistake(std::string(needs) + ", not an empty one");
+            if (prefix.empty()) return mistake(needs + ", not an empty one");
             if (prefix.starts_with('-'))
-                return mistake(std::string(needs) + ", not the option " + quoted(prefix));
-            if (prefixAt != 0) return mistake("'-o' given twice");
-            prefixAt = k;
+                return mistake(needs + ", not the option " + quoted(prefix));
+            int& at = csv ? csvAt : prefixAt;
+            if (at != 0) return mistake(quoted(arg) + " given twice");
+            at = k;
         } else if (isHelpOrVersion(arg)) {
             // A second request: told below as the other argument of the first.
         } else if (arg.starts_with('-')) {
@@ -79,17 +83,33 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
             std::string_view(argv[requestAt]) == "--version" ? Request::Version : Request::Help;
         return request;
     }
-    if (deckAt == 0) return mistake("'-o' without a deck: name the deck to run");
     CommandLine run;
+    if (csvAt != 0) run.csvPrefix = argv[csvAt];
+    if (deckAt == 0) {
+        if (prefixAt != 0) return mistake("'-o' without a deck: name the deck to run");
+        return run;  // --csv alone: the run of names.dat
+    }
     run.request = Request::RunDeck;
     run.names = deckRunNames(argv[deckAt], prefixAt != 0 ? argv[prefixAt] : "");
+    if (csvAt != 0) addCsvNames(run.names, run.csvPrefix);
     return run;
 }
 
-FileNames deckRunNames(std::string_view deck, std::string_view prefix) {
+namespace {
+
+// The start of the outputs' names: the prefix, the deck's name in a prefix
+// that is a folder, the deck's name without a prefix.
+std::string outputBase(std::string_view deck, std::string_view prefix) {
     const std::string stem = std::filesystem::path(deck).stem().string();
     std::string base = prefix.empty() ? stem : std::string(prefix);
     if (base.ends_with('/')) base += stem;
+    return base;
+}
+
+}  // namespace
+
+FileNames deckRunNames(std::string_view deck, std::string_view prefix) {
+    const std::string base = outputBase(deck, prefix);
     FileNames names;
     names.deck = deck;
     names.report = base + "-report.txt";
@@ -98,6 +118,14 @@ FileNames deckRunNames(std::string_view deck, std::string_view prefix) {
     names.given = 4;
     names.onCommandLine = true;
     return names;
+}
+
+void addCsvNames(FileNames& names, std::string_view prefix) {
+    const std::string base = outputBase(names.deck, prefix);
+    names.csv = true;
+    names.layersCsv = base + "-layers.csv";
+    names.pointsCsv = base + "-points.csv";
+    names.areasCsv = base + "-areas.csv";
 }
 
 }  // namespace settle

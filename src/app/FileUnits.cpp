@@ -63,9 +63,33 @@ bool sameFile(const HeldFile& a, const HeldFile& b) {
     return a.fd >= 0 && b.fd >= 0 && a.device == b.device && a.inode == b.inode;
 }
 
+// What an output's unit is called in a diagnostic that names it.
+std::string outputTitle(int unit) {
+    switch (unit) {
+        case kLayersCsvUnit:
+            return "the layers CSV file, unit " + std::to_string(unit);
+        case kPointsCsvUnit:
+            return "the points CSV file, unit " + std::to_string(unit);
+        case kAreasCsvUnit:
+            return "the areas CSV file, unit " + std::to_string(unit);
+        default:
+            return unitTitle(unit);
+    }
+}
+
 [[noreturn]] void sameFileAs(int unit, const std::string& name, int otherUnit) {
     throw Failure(FailureKind::Open, unit, name)
-        .because("the same file as " + unitTitle(otherUnit));
+        .because("the same file as " + outputTitle(otherUnit));
+}
+
+// Refuses a name that cannot be a name: empty, or longer than a name may be.
+// `where` tells the line of names.dat it came from, if it did.
+void refuseUnusableName(int unit, const std::string& name, const std::string& where) {
+    if (name.empty()) throw Failure(FailureKind::Open, unit, name).because("no name");
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength))
+        throw Failure(FailureKind::Open, unit, name)
+            .because("a name longer than " + std::to_string(kMaxNameLength) + " characters" +
+                     where);
 }
 
 // Opens a file to be read: names.dat or the deck. A pipe with no writer
@@ -173,8 +197,16 @@ DescriptorReadBuffer::int_type DescriptorReadBuffer::underflow() {
     }
 }
 
-std::array<OutputUnit, 3> outputUnits(const FileNames& names) {
-    return {{{kReportUnit, &names.report}, {kResultsUnit, &names.results}, {kLogUnit, &names.log}}};
+OutputUnits outputUnits(const FileNames& names) {
+    OutputUnits outputs;
+    outputs.units = {{{kReportUnit, &names.report},
+                      {kResultsUnit, &names.results},
+                      {kLogUnit, &names.log},
+                      {kLayersCsvUnit, &names.layersCsv},
+                      {kPointsCsvUnit, &names.pointsCsv},
+                      {kAreasCsvUnit, &names.areasCsv}}};
+    outputs.count = names.csv ? 6 : 3;
+    return outputs;
 }
 
 FileNames readNames(RunFiles& files, RecordWriter& console) {
@@ -226,17 +258,17 @@ void openRunFiles(const FileNames& names, RunFiles& files) {
     for (int line = 1; const auto& [unit, name] : all) {
         if (line > names.given)
             throw Failure(FailureKind::Open, unit, *name).because(tooFewNamesReason(names.given));
-        if (name->empty()) throw Failure(FailureKind::Open, unit, *name).because("no name");
-        if (name->size() > static_cast<std::size_t>(kMaxNameLength))
-            throw Failure(FailureKind::Open, unit, *name)
-                .because("a name longer than " + std::to_string(kMaxNameLength) + " characters" +
-                         (names.onCommandLine
-                              ? std::string()
-                              : ", on line " + std::to_string(line) + " of names.dat"));
+        refuseUnusableName(unit, *name,
+                           names.onCommandLine
+                               ? std::string()
+                               : ", on line " + std::to_string(line) + " of names.dat");
         ++line;
     }
-    files.deck = takeInput(kDeckUnit, names.deck);
     const auto outputs = outputUnits(names);
+    // The CSV tables' names come from the command line's --csv.
+    for (std::size_t k = 3; k < outputs.size(); ++k)
+        refuseUnusableName(outputs[k].unit, *outputs[k].name, "");
+    files.deck = takeInput(kDeckUnit, names.deck);
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const auto [unit, name] = outputs[k];
         HeldFile& output = files.outputs[k];

@@ -1,5 +1,6 @@
 // The files of the main program, by unit: the names file names.dat, the input
-// deck and the three outputs. Each file is known by the open file it is, not
+// deck and the outputs: the report, the results data file, the log and, when
+// asked for, the three CSV tables. Each file is known by the open file it is, not
 // by its name: every name is resolved once, into a descriptor, and what the
 // file is (device and inode) is read from that descriptor. An output that is
 // the deck, names.dat or another output, by any route, is refused before any
@@ -20,6 +21,12 @@ namespace settle {
 inline constexpr int kMaxNameLength = 255;
 inline constexpr const char* kNamesFile = "names.dat";
 
+// The units of the CSV tables, after those of the program's own files.
+inline constexpr int kLayersCsvUnit = 8;
+inline constexpr int kPointsCsvUnit = 9;
+inline constexpr int kAreasCsvUnit = 10;
+inline constexpr int kMaxOutputs = 6;
+
 // The four names of a run, in the order of the lines of names.dat: read from
 // names.dat, or made from the deck and the prefix given on the command line.
 struct FileNames {
@@ -29,14 +36,27 @@ struct FileNames {
     std::string log;
     int given = 0;               // how many lines names.dat holds, up to four
     bool onCommandLine = false;  // named on the command line: no names.dat is read
+    // The CSV tables, when --csv asks for them: written after the log.
+    bool csv = false;
+    std::string layersCsv;
+    std::string pointsCsv;
+    std::string areasCsv;
 };
 
-// The outputs of a run in the order they are opened: report, results, log.
+// The outputs of a run in the order they are opened: report, results, log,
+// then the CSV tables of layers, points and areas when there are any.
 struct OutputUnit {
     int unit;
     const std::string* name;
 };
-std::array<OutputUnit, 3> outputUnits(const FileNames& names);
+struct OutputUnits {
+    std::array<OutputUnit, kMaxOutputs> units{};
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    const OutputUnit& operator[](std::size_t k) const { return units[k]; }
+};
+OutputUnits outputUnits(const FileNames& names);
 
 // One file of the run, held open from the moment its name was looked at.
 struct HeldFile {
@@ -55,7 +75,7 @@ struct HeldFile {
 struct RunFiles {
     HeldFile namesFile;
     HeldFile deck;
-    std::array<HeldFile, 3> outputs;  // report, results, log
+    std::array<HeldFile, kMaxOutputs> outputs;  // in the order of outputUnits
 
     RunFiles() = default;
     RunFiles(const RunFiles&) = delete;

@@ -7,11 +7,13 @@
 #include <memory>
 #include <sstream>
 
+#include "app/CommandLine.h"
 #include "app/FileUnits.h"
 #include "app/VisibleName.h"
 #include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "run/Run.h"
+#include "settle/settle.h"
 
 namespace settle {
 
@@ -22,7 +24,7 @@ namespace {
 // handler can reach nothing else; it is set only while a run's outputs are
 // open and incomplete.
 struct InterruptTargets {
-    std::atomic<int> outputs[3] = {-1, -1, -1};
+    std::atomic<int> outputs[kMaxOutputs] = {-1, -1, -1, -1, -1, -1};
     std::atomic<ConsoleBuffer*> console{nullptr};
 };
 InterruptTargets interruptTargets;
@@ -93,8 +95,10 @@ void installInterruptHandlers(ConsoleBuffer* console) {
 
 namespace {
 
-// A run of the names given, or of those in names.dat when none are.
-int runNamed(std::ostream& consoleStream, const FileNames* given, const RunHooks& hooks) {
+// A run of the names given, or of those in names.dat when none are; the CSV
+// tables of a names.dat run are named by csvPrefix, when it is not empty.
+int runNamed(std::ostream& consoleStream, const FileNames* given, std::string_view csvPrefix,
+             const RunHooks& hooks) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     FileNames names;
     RunFiles files;
@@ -109,6 +113,7 @@ int runNamed(std::ostream& consoleStream, const FileNames* given, const RunHooks
     };
     try {
         names = given != nullptr ? *given : readNames(files, console);
+        if (given == nullptr && !csvPrefix.empty()) addCsvNames(names, csvPrefix);
         openRunFiles(names, files);
     } catch (const Failure& failure) {
         // Refused before the run started: nothing that was there is changed.
@@ -123,7 +128,7 @@ int runNamed(std::ostream& consoleStream, const FileNames* given, const RunHooks
     // every output empty.
     armInterrupts(files);
     emptyOutputs(files);
-    std::ostringstream report, results, log;
+    std::ostringstream report, results, log, layersCsv, pointsCsv, areasCsv;
     auto run = std::make_unique<Run>();
     DescriptorReadBuffer deckBuffer(files.deck.fd);
     std::istream deck(&deckBuffer);
@@ -132,7 +137,9 @@ int runNamed(std::ostream& consoleStream, const FileNames* given, const RunHooks
     const auto outputs = outputUnits(names);
     try {
         runProblem(*run, streams);
-        const std::string texts[] = {report.str(), results.str(), log.str()};
+        if (names.csv) writeCsv(*run, layersCsv, pointsCsv, areasCsv);
+        const std::string texts[] = {report.str(),    results.str(),   log.str(),
+                                     layersCsv.str(), pointsCsv.str(), areasCsv.str()};
         for (std::size_t k = 0; k < outputs.size(); ++k) {
             writeOutput(files.outputs[k], texts[k], outputs[k].unit, *outputs[k].name);
             // Complete: an interruption from here on empties nothing.
@@ -153,11 +160,15 @@ int runNamed(std::ostream& consoleStream, const FileNames* given, const RunHooks
 }  // namespace
 
 int runProgram(std::ostream& console, const RunHooks& hooks) {
-    return runNamed(console, nullptr, hooks);
+    return runNamed(console, nullptr, {}, hooks);
+}
+
+int runProgram(std::ostream& console, std::string_view csvPrefix, const RunHooks& hooks) {
+    return runNamed(console, nullptr, csvPrefix, hooks);
 }
 
 int runProgram(std::ostream& console, const FileNames& names, const RunHooks& hooks) {
-    return runNamed(console, &names, hooks);
+    return runNamed(console, &names, {}, hooks);
 }
 
 }  // namespace settle

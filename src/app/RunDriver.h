@@ -1,11 +1,12 @@
 // The main program's run: the four files named in names.dat in the working
-// directory or on the command line, the run, and the outputs written only when
-// the run has ended in order, so that a failed or interrupted run leaves every
+// directory or on the command line, with the CSV tables when asked for, the run, and the outputs
+// written only when the run has ended in order, so that a failed or interrupted run leaves every
 // output empty.
 #pragma once
 
 #include <ostream>
 #include <streambuf>
+#include <string_view>
 
 namespace settle {
 
@@ -46,6 +47,10 @@ struct FileNames;
 // Runs the files named in names.dat in the working directory. Returns the exit
 // status: 0 for every orderly end, 1 after a fatal diagnostic.
 int runProgram(std::ostream& console, const RunHooks& hooks = {});
+
+// Runs the files named in names.dat and writes the CSV tables, named by
+// csvPrefix (see addCsvNames), beside its outputs by the same rules.
+int runProgram(std::ostream& console, std::string_view csvPrefix, const RunHooks& hooks = {});
 
 // Runs the files named on the command line, by the same rules; no names.dat
 // is read.

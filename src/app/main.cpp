@@ -18,6 +18,7 @@ constexpr int kUsageStatus = 2;
 constexpr std::string_view kHelp =
     R"(usage: foundation-settlement DECK [-o PREFIX]  run DECK
        foundation-settlement                   run the deck named in names.dat
+       foundation-settlement ... --csv PREFIX  either, writing the CSV tables too
        foundation-settlement --help            this text
        foundation-settlement --version         the program's version
 
@@ -32,6 +33,18 @@ in the working directory (site/tank.dat: tank-report.txt ...); -o PREFIX
 names it, and a PREFIX ending in / is a folder that takes the deck's name
 (-o out/: out/tank-report.txt). A name starting with - is an option: write
 ./-deck.dat.
+
+--csv PREFIX also writes the run's tables for a spreadsheet, in either form:
+PREFIX-layers.csv (a row per point and layer: point, x, y, layer, top,
+bottom, thickness, average stress increase, initial and final pressure,
+initial and final strain in %, compression), PREFIX-points.csv (a row per
+point: point, x, y, first layer, total settlement) and PREFIX-areas.csv (a row
+per loaded or spread area, as Table 5 and the deck give it). CSV by RFC 4180:
+commas, CR LF line ends, a header row naming each column with its unit
+(top_ft, settlement_mm). A PREFIX ending in / is a folder that takes the
+deck's name. The CSV files follow the rules of the other outputs; after a
+run whose loaded areas failed their checks they hold their header rows
+alone.
 
 Without arguments the program reads names.dat in the working directory: four
 lines naming
@@ -84,7 +97,7 @@ int main(int argc, char** argv) {
     settle::installInterruptHandlers(&consoleBuffer);
     const int status = commandLine.request == settle::Request::RunDeck
                            ? settle::runProgram(console, commandLine.names)
-                           : settle::runProgram(console);
+                           : settle::runProgram(console, commandLine.csvPrefix);
     console.flush();
     return status;
 }

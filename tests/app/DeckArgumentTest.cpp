@@ -1,14 +1,16 @@
 // A run of a deck named on the command line, foundation-settlement DECK
-// [-o PREFIX]: where the outputs are named, and the rules of the names.dat
-// form kept: an output that is the deck refused, a run refused at its files
-// changing no file, a failed run emptying its outputs, and the outputs and
-// console of the names.dat form, byte for byte.
+// [-o PREFIX] [--csv PREFIX]: where the outputs and the CSV tables are named,
+// and the rules of the names.dat form kept: an output that is the deck
+// refused, a run refused at its files changing no file, a failed run emptying
+// its outputs, and the outputs and console of the names.dat form, byte for
+// byte; the CSV tables those of the library.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "TestNames.h"
 #include "app/CommandLine.h"
 #include "app/VisibleName.h"
+#include "report/CsvTables.h"
+#include "settle/settle.h"
 
 namespace settle {
 namespace {
@@ -105,7 +109,19 @@ struct DeckRunCase {
     Ending ending;
     std::array<const char*, 3> outputs;  // where report, results and log land
     std::string diagnostic;              // of a run that does not end normally
+    // Where the CSV tables of layers, points and areas land, with --csv.
+    std::array<const char*, 3> tables = {};
 };
+
+// The CSV tables of the deck by the library: layers, points, areas.
+std::array<std::string, 3> libraryTables(const std::string& deckText) {
+    std::istringstream deck(deckText);
+    std::ostringstream echo, log, layers, points, areas;
+    auto run = readDeck(deck, "deck.dat", echo);
+    if (passedAreaChecks(*run)) compute(*run, log);
+    writeCsv(*run, layers, points, areas);
+    return {layers.str(), points.str(), areas.str()};
+}
 
 void PrintTo(const DeckRunCase& c, std::ostream* os) {
     *os << commandOf(c.arguments);
@@ -121,6 +137,8 @@ class DeckRunTest : public ::testing::TestWithParam<DeckRunCase> {};
 TEST_P(DeckRunTest, WritesOnlyTheOutputsItNames) {
     const DeckRunCase& c = GetParam();
     const auto normal = namesFileRun(kDeck);
+    const auto tables = libraryTables(kDeck);
+    const bool csv = c.tables[0] != nullptr;
     ProgramRun r;
     prepareScene(r, kStandardNames, c.steps);
     auto expected = snapshot(r);
@@ -130,8 +148,10 @@ TEST_P(DeckRunTest, WritesOnlyTheOutputsItNames) {
         case Ending::Normal:
             EXPECT_EQ(status, 0) << console;
             EXPECT_EQ(console, normal.console);
-            for (std::size_t k = 0; k < c.outputs.size(); ++k)
+            for (std::size_t k = 0; k < c.outputs.size(); ++k) {
                 expected[c.outputs[k]] = "file holding " + testing::quoted(normal.outputs[k]);
+                if (csv) expected[c.tables[k]] = "file holding " + testing::quoted(tables[k]);
+            }
             break;
         case Ending::Refused:
             EXPECT_EQ(status, 1);
@@ -142,6 +162,8 @@ TEST_P(DeckRunTest, WritesOnlyTheOutputsItNames) {
             EXPECT_TRUE(console.ends_with("\r\n" + c.diagnostic + "\r\n")) << console;
             for (const char* output : c.outputs)
                 expected[output] = "file holding " + testing::quoted(std::string());
+            for (const char* table : c.tables)
+                if (table != nullptr) expected[table] = "file holding " + testing::quoted("");
             break;
     }
     EXPECT_EQ(snapshot(r), expected);
@@ -269,10 +291,116 @@ const DeckRunCase kDeckRuns[] = {
      {"zero-report.txt", "zero-results.dat", "zero-log.txt"},
      "severe (39): error during read, unit 5, file /dev/zero (line 1, title: a NUL byte in "
      "column 1)"},
+    // With the CSV tables of --csv, in both forms: where they land, and the
+    // rules of the outputs for them.
+    {"CsvBesideADeckRun",
+     {"deck.dat", "--csv", "t"},
+     "",
+     Ending::Normal,
+     {"deck-report.txt", "deck-results.dat", "deck-log.txt"},
+     "",
+     {"t-layers.csv", "t-points.csv", "t-areas.csv"}},
+    {"CsvBesideTheNamesFileRun",
+     {"--csv", "t"},
+     "",
+     Ending::Normal,
+     {"report.txt", "results.dat", "log.txt"},
+     "",
+     {"t-layers.csv", "t-points.csv", "t-areas.csv"}},
+    {"CsvFolderTakesTheDecksName",
+     {"--csv", "tables/", "site/tank.dat", "-o", "out/"},
+     "mkdir site; deck site/tank.dat; mkdir out; mkdir tables",
+     Ending::Normal,
+     {"out/tank-report.txt", "out/tank-results.dat", "out/tank-log.txt"},
+     "",
+     {"tables/tank-layers.csv", "tables/tank-points.csv", "tables/tank-areas.csv"}},
+    {"CsvFolderTakesTheNameOfTheDeckInNamesDat",
+     {"--csv", "tables/"},
+     "mkdir tables",
+     Ending::Normal,
+     {"report.txt", "results.dat", "log.txt"},
+     "",
+     {"tables/deck-layers.csv", "tables/deck-points.csv", "tables/deck-areas.csv"}},
+    {"EarlierCsvTablesAreReplaced",
+     {"deck.dat", "--csv", "t"},
+     "old t-layers.csv; old t-areas.csv",
+     Ending::Normal,
+     {"deck-report.txt", "deck-results.dat", "deck-log.txt"},
+     "",
+     {"t-layers.csv", "t-points.csv", "t-areas.csv"}},
+    {"CsvLayersTableIsTheDeck",
+     {"t-layers.csv", "--csv", "t"},
+     "deck t-layers.csv",
+     Ending::Refused,
+     {},
+     sameAsTheDeck(8, "t-layers.csv")},
+    {"CsvAreasTableIsALinkToTheDeckOfNamesDat",
+     {"--csv", "t"},
+     "old t-layers.csv; symlink t-areas.csv deck.dat",
+     Ending::Refused,
+     {},
+     sameAsTheDeck(10, "t-areas.csv")},
+    {"CsvPointsTableIsTheNamesFile",
+     {"--csv", "t"},
+     "symlink t-points.csv names.dat",
+     Ending::Refused,
+     {},
+     "severe (30): open failure, unit 9, file t-points.csv (the same file as the names file, "
+     "unit 2)"},
+    {"CsvPointsTableIsTheReport",
+     {"deck.dat", "--csv", "t"},
+     "symlink t-points.csv deck-report.txt",
+     Ending::Refused,
+     {},
+     "severe (30): open failure, unit 9, file t-points.csv (the same file as the report file, "
+     "unit 6)"},
+    {"CsvAreasTableIsTheLayersTable",
+     {"deck.dat", "--csv", "t"},
+     "symlink t-areas.csv t-layers.csv",
+     Ending::Refused,
+     {},
+     "severe (30): open failure, unit 10, file t-areas.csv (the same file as the layers CSV "
+     "file, unit 8)"},
+    {"CsvFolderNotThere",
+     {"deck.dat", "--csv", "nodir/"},
+     "",
+     Ending::Refused,
+     {},
+     "severe (30): open failure, unit 8, file nodir/deck-layers.csv (no such folder)"},
+    {"CsvNameLongerThan255",
+     {"--csv", kLongPrefix},
+     "",
+     Ending::Refused,
+     {},
+     "severe (30): open failure, unit 8, file " + kLongPrefix +
+         "-layers.csv (a name longer than 255 characters)"},
+    {"FailedRunEmptiesTheCsvTables",
+     {"/dev/zero", "--csv", "t"},
+     "old t-points.csv",
+     Ending::Failed,
+     {"zero-report.txt", "zero-results.dat", "zero-log.txt"},
+     "severe (39): error during read, unit 5, file /dev/zero (line 1, title: a NUL byte in "
+     "column 1)",
+     {"t-layers.csv", "t-points.csv", "t-areas.csv"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, DeckRunTest, ::testing::ValuesIn(kDeckRuns),
                          [](const auto& info) { return std::string(info.param.title); });
+
+// A run whose loaded areas failed their checks writes the header rows alone.
+TEST(DeckRunCsvTest, FailedAreaChecksLeaveTheHeaderRowsAlone) {
+    const std::string deck = readFile(std::string(SETTLE_DECKS_DIR) + "/checks-fail/deck.dat");
+    ASSERT_FALSE(deck.empty());
+    ProgramRun r;
+    r.write("deck.dat", deck);
+    ASSERT_EQ(runClean(r, RLIM_INFINITY, {"deck.dat", "--csv", "t"}), 0) << r.console();
+    std::istringstream in(deck);
+    std::ostringstream echo;
+    const std::int32_t system = readDeck(in, "deck.dat", echo)->problem.control.unitSystem;
+    EXPECT_EQ(r.read("t-layers.csv"), layerCsvHeader(system) + "\r\n");
+    EXPECT_EQ(r.read("t-points.csv"), pointCsvHeader(system) + "\r\n");
+    EXPECT_EQ(r.read("t-areas.csv"), areaCsvHeader(system) + "\r\n");
+}
 
 // Each example run by name from another folder writes what the names.dat
 // form writes, and shows the same console.

@@ -618,6 +618,23 @@ const ArgumentCase kArguments[] = {
      "foundation-settlement: '-o' given twice; try --help\n"},
     {"PrefixWithoutADeck", "-o run", 2, "",
      "foundation-settlement: '-o' without a deck: name the deck to run; try --help\n"},
+    // The mistakes of --csv, in either form.
+    {"CsvWithoutAValue", "deck.dat --csv", 2, "",
+     "foundation-settlement: '--csv' needs a prefix of the CSV files' names; try --help\n"},
+    {"CsvWithoutAValueInTheNamesFileForm", "--csv", 2, "",
+     "foundation-settlement: '--csv' needs a prefix of the CSV files' names; try --help\n"},
+    {"CsvThatIsEmpty", "--csv '' deck.dat", 2, "",
+     "foundation-settlement: '--csv' needs a prefix of the CSV files' names, not an empty one; "
+     "try --help\n"},
+    {"CsvThatIsAnOption", "deck.dat --csv -o run", 2, "",
+     "foundation-settlement: '--csv' needs a prefix of the CSV files' names, not the option "
+     "'-o'; try --help\n"},
+    {"CsvGivenTwice", "--csv a --csv b", 2, "",
+     "foundation-settlement: '--csv' given twice; try --help\n"},
+    {"CsvWithHelp", "--help --csv run", 2, "",
+     "foundation-settlement: '--help' takes no other argument, not '--csv'; try --help\n"},
+    {"PrefixWithoutADeckBesideCsv", "--csv tables -o run", 2, "",
+     "foundation-settlement: '-o' without a deck: name the deck to run; try --help\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, ArgumentTest, ::testing::ValuesIn(kArguments),
