@@ -40,6 +40,7 @@ from .problem import (
 )
 from .consolidation import curve_from_consolidation
 from .embankment import embankment_areas
+from .files import write_files
 
 __all__ = [
     "DeckError",
@@ -59,6 +60,7 @@ __all__ = [
     "compute_deck",
     "total_settlement",
     "outputs",
+    "write_csv",
     "version",
     "embankment_areas",
     "curve_from_consolidation",
@@ -148,3 +150,16 @@ def outputs(problem: Problem) -> Outputs:
     the program writes for this problem."""
     report, results, log = _settle.outputs(problem)
     return Outputs(report.decode("latin-1"), results.decode("latin-1"), log.decode("latin-1"))
+
+
+def write_csv(problem: Problem, prefix) -> Tuple[str, str, str]:
+    """Computes a problem and writes its tables for a spreadsheet, as the
+    program's --csv PREFIX does: PREFIX-layers.csv, PREFIX-points.csv and
+    PREFIX-areas.csv, byte for byte the program's (RFC 4180, CR LF line
+    ends, a header row naming each column with its unit). The three files
+    are replaced together, each whole (files.write_files): a failed write
+    leaves every one as it was. Returns the three names."""
+    base = os.fsdecode(os.fspath(prefix))
+    names = (base + "-layers.csv", base + "-points.csv", base + "-areas.csv")
+    write_files(zip(names, _settle.csv_tables(problem)))
+    return names

@@ -331,6 +331,19 @@ PYBIND11_MODULE(_settle, m) {
         "The report, results data file and computation log of a Problem, as bytes.");
 
     m.def(
+        "csv_tables",
+        [](py::handle problem) {
+            auto run = runFromPython(problem);
+            std::ostringstream log, layers, points, areas;
+            computeReleased(*run, log);
+            writeCsv(*run, layers, points, areas);
+            return py::make_tuple(py::bytes(layers.str()), py::bytes(points.str()),
+                                  py::bytes(areas.str()));
+        },
+        py::arg("problem"),
+        "The CSV tables of layers, points and areas of a Problem, as bytes (CR LF line ends).");
+
+    m.def(
         "compute_deck",
         [](const std::string& path) {
             auto run = readCheckedFile(path);
