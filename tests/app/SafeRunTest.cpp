@@ -23,6 +23,7 @@
 #include "app/CommandLine.h"
 #include "app/RunDriver.h"
 #include "app/VisibleName.h"
+#include "record/UnitNumbers.h"
 
 namespace settle {
 namespace {
@@ -409,6 +410,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                                            InterruptCase{"TermAfterTheLogOfADeckArgument", SIGTERM,
                                                          7, true, false, true}),
                          [](const auto& info) { return std::string(info.param.title); });
+
+// The CSV tables are outputs of the run too: an interruption before the last
+// of them is written leaves all six empty, the earlier tables included.
+TEST(SafeRunTest, InterruptionBeforeTheLastCsvTableEmptiesEveryOutput) {
+    const std::array<const char*, 3> tables = {"t-layers.csv", "t-points.csv", "t-areas.csv"};
+    for (const int afterUnit : {kLogUnit, kPointsCsvUnit}) {
+        ProgramRun r;
+        prepareScene(r, kStandardNames, "old t-layers.csv; old t-areas.csv");
+        const auto before = snapshot(r);
+        interruptSignal = SIGTERM;
+        interruptAfterUnit = afterUnit;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(r.dir().c_str()) != 0) ::_exit(120);
+            installInterruptHandlers(nullptr);
+            RunHooks hooks;
+            hooks.afterOutputWritten = [](int unit) {
+                if (unit == interruptAfterUnit) std::raise(interruptSignal);
+            };
+            std::ostringstream console;
+            ::_exit(runProgram(console, "t", hooks));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "after unit " << afterUnit;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        auto kept = before;
+        for (const char* table : tables) {
+            EXPECT_EQ(r.read(table), "") << table << " after unit " << afterUnit;
+            kept[table] = "file holding " + testing::quoted(std::string());
+        }
+        expectOutputsEmptiedAndTheRestKept(r, kept);
+    }
+}
 
 TEST(SafeRunTest, MissingNamesFileIsReportedAndNotCreated) {
     ProgramRun r;
