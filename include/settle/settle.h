@@ -93,10 +93,10 @@ void writeWarnings(const Run& run, std::ostream& console);
 // The report (Tables 1 to 7) and the results data file of a computed run.
 void writeOutputs(const Run& run, std::ostream& report, std::ostream& results);
 
-// The run's tables for a spreadsheet, as CSV files (CR LF line ends, a header
-// row naming each column with its unit): one row per point and layer of the
-// settlement sums, one per point, one per loaded or spread area. A run whose
-// loaded areas failed their checks gives the header rows alone.
+// The tables of a computed run for a spreadsheet, as CSV files (CR LF line
+// ends, a header row naming each column with its unit): one row per point and
+// layer of the settlement sums, one per point, one per loaded or spread area.
+// A run whose loaded areas failed their checks gives the header rows alone.
 void writeCsv(const Run& run, std::ostream& layers, std::ostream& points, std::ostream& areas);
 
 // The unit system of a run and its factors and names.
