@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RunDriver.h"
+#include "record/GuidePlace.h"
 #include "settle/settle.h"
 
 namespace {
@@ -64,8 +65,6 @@ their checks (listed in the report); 1 after a fatal diagnostic (every output
 is then empty, or, when the run was refused before it started, every file is
 as it was); 2 for a bad command line; 130, 143 or 129 after an interruption
 by SIGINT, SIGTERM or SIGHUP (every output is then empty).
-
-Documentation: README.md and docs/ in the program's source.
 )";
 
 }  // namespace
@@ -84,7 +83,10 @@ int main(int argc, char** argv) {
             std::cout << "foundation-settlement " << settle::version() << '\n' << std::flush;
             return std::cout ? 0 : 1;
         case settle::Request::Help:
-            std::cout << kHelp << std::flush;
+            // The guide where it is installed beside the program, or in the
+            // program's source.
+            std::cout << kHelp << "\nDocumentation: " << settle::guidePlace() << ".\n"
+                      << std::flush;
             return std::cout ? 0 : 1;
         case settle::Request::RunNamesFile:
         case settle::Request::RunDeck:

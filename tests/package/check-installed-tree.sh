@@ -59,6 +59,8 @@ test -s "$work/run/results.dat" && test -s "$work/run/log.txt" || fail "an outpu
 man1="$prefix/share/man/man1"
 bash "$here/check-man-page.sh" "$man1/foundation-settlement.1" \
   "$prefix/bin/foundation-settlement" --help
+"$prefix/bin/foundation-settlement" --help | tail -n 1 | grep -qxF "Documentation: $guide." \
+  || fail "foundation-settlement --help does not name $guide"
 if [ -x "$prefix/bin/settlement-map" ]; then
   bash "$here/check-man-page.sh" "$man1/settlement-map.1" "$prefix/bin/settlement-map" --help
   "$prefix/bin/settlement-map" --help | tail -n 1 | grep -qxF "Documentation: $guide" \
