@@ -63,23 +63,9 @@ bool sameFile(const HeldFile& a, const HeldFile& b) {
     return a.fd >= 0 && b.fd >= 0 && a.device == b.device && a.inode == b.inode;
 }
 
-// What an output's unit is called in a diagnostic that names it.
-std::string outputTitle(int unit) {
-    switch (unit) {
-        case kLayersCsvUnit:
-            return "the layers CSV file, unit " + std::to_string(unit);
-        case kPointsCsvUnit:
-            return "the points CSV file, unit " + std::to_string(unit);
-        case kAreasCsvUnit:
-            return "the areas CSV file, unit " + std::to_string(unit);
-        default:
-            return unitTitle(unit);
-    }
-}
-
 [[noreturn]] void sameFileAs(int unit, const std::string& name, int otherUnit) {
     throw Failure(FailureKind::Open, unit, name)
-        .because("the same file as " + outputTitle(otherUnit));
+        .because("the same file as " + unitTitle(otherUnit));
 }
 
 // Refuses a name that cannot be a name: empty, or longer than a name may be.

@@ -15,16 +15,14 @@
 #include <string_view>
 
 #include "record/RecordWriter.h"
+#include "record/UnitNumbers.h"
 
 namespace settle {
 
 inline constexpr int kMaxNameLength = 255;
 inline constexpr const char* kNamesFile = "names.dat";
 
-// The units of the CSV tables, after those of the program's own files.
-inline constexpr int kLayersCsvUnit = 8;
-inline constexpr int kPointsCsvUnit = 9;
-inline constexpr int kAreasCsvUnit = 10;
+// The report, the results data file, the log and the three CSV tables.
 inline constexpr int kMaxOutputs = 6;
 
 // The four names of a run, in the order of the lines of names.dat: read from

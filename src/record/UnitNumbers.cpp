@@ -17,6 +17,15 @@ std::string unitTitle(int unit) {
         case kResultsUnit:
             title = "the results data file";
             break;
+        case kLayersCsvUnit:
+            title = "the layers CSV file";
+            break;
+        case kPointsCsvUnit:
+            title = "the points CSV file";
+            break;
+        case kAreasCsvUnit:
+            title = "the areas CSV file";
+            break;
         default:
             break;
     }

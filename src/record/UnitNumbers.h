@@ -12,6 +12,10 @@ inline constexpr int kResultsUnit = 4;
 inline constexpr int kDeckUnit = 5;
 inline constexpr int kReportUnit = 6;
 inline constexpr int kLogUnit = 7;
+// The CSV tables, after the program's own files.
+inline constexpr int kLayersCsvUnit = 8;
+inline constexpr int kPointsCsvUnit = 9;
+inline constexpr int kAreasCsvUnit = 10;
 
 // What a unit is called in a diagnostic that names another unit: "the input
 // deck, unit 5".
