@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "map/AdaptiveGrid.h"
 #include "map/GridFindings.h"
@@ -305,9 +306,13 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     if (showProgress) progress.finish();
     if (isPageName(options.output)) {
         const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
+        std::ostringstream layers, points, areas;
+        writeCsv(*deckRun, layers, points, areas);
+        const PageTables tables{std::filesystem::path(options.deck).stem().string(), layers.str(),
+                                points.str(), areas.str()};
         writeMapFile(options.output,
                      renderProfilePage(*problem, deckRun->profile, deckResults, map, info.version,
-                                       info.date),
+                                       info.date, tables),
                      beforeReplace);
         console.writeRecord("settlement-map: map and profiles written to " + options.output);
     } else {

@@ -187,7 +187,8 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
 
 std::string renderProfilePage(const Problem& problem, const LayerProfile& profile,
                               const SettlementResults& results, const std::string& mapSvg,
-                              const std::string& version, const std::string& date) {
+                              const std::string& version, const std::string& date,
+                              const PageTables& tables) {
     const Units u = unitsOfCode(problem.control.unitSystem);
     const std::string title = trimmed(problem.control.titleLines[0].view());
     std::ostringstream out;
@@ -214,6 +215,14 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
     out << "<h1>" << xmlText(title) << "</h1>\n";
     out << "<p class=\"meta\">" << xmlText(trimmed(problem.control.titleLines[1].view()))
         << "<br>settlement-map " << xmlText(version) << ", run of " << xmlText(date) << "</p>\n";
+    const auto link = [&](const char* table, const std::string& text) {
+        return "<a class=\"csv\" download=\"" + xmlText(tables.stem + "-" + table + ".csv") +
+               "\" href=\"" + csvDataAddress(text) + "\">" + table + "</a>";
+    };
+    out << "<p class=\"meta\">Tables for a spreadsheet (CSV, as foundation-settlement --csv "
+           "writes them): "
+        << link("layers", tables.layers) << ", " << link("points", tables.points) << ", "
+        << link("areas", tables.areas) << "</p>\n";
     out << mapSvg;
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& sp = problem.points[p];

@@ -17,9 +17,18 @@ namespace settle::map {
 std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile,
                              const SettlementResults& results, int point);
 
-// The page: `mapSvg` is the map as an element (not a file of its own).
+// The CSV tables of the run (as foundation-settlement --csv writes them), for
+// the page's links, and the stem of their file names.
+struct PageTables {
+    std::string stem;
+    std::string layers, points, areas;
+};
+
+// The page: `mapSvg` is the map as an element (not a file of its own); the
+// CSV tables are links on it, held in the page itself.
 std::string renderProfilePage(const Problem& problem, const LayerProfile& profile,
                               const SettlementResults& results, const std::string& mapSvg,
-                              const std::string& version, const std::string& date);
+                              const std::string& version, const std::string& date,
+                              const PageTables& tables);
 
 }  // namespace settle::map

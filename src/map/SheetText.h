@@ -31,6 +31,11 @@ std::string coordinate(float value);
 // Blanks trimmed from both ends of a deck text.
 std::string trimmed(std::string_view text);
 
+// A text as a data: address of a CSV file, every byte but the unreserved
+// ones (letters, digits, - . _ ~) percent-encoded, so that it stands in an
+// attribute as it is.
+std::string csvDataAddress(std::string_view text);
+
 // Escapes a text for XML; bytes that are not printable ASCII become '?', so
 // that any deck title gives a well-formed file.
 std::string xmlText(std::string_view text);

@@ -4,10 +4,12 @@
 // whose values are the report's Tables 2, 6 and 7.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "MapRunner.h"
@@ -24,6 +26,25 @@ using settle::testing::ProgramRun;
 using settle::testing::readFile;
 using settle::testing::runMapProgram;
 using settle::testing::words;
+
+// A percent-encoded text decoded; every byte other than A-Z a-z 0-9 - . _ ~
+// must be encoded.
+std::string percentDecoded(const std::string& encoded) {
+    std::string out;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const char c = encoded[i];
+        if (c != '%') {
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ||
+                        c == '_' || c == '~')
+                << "unencoded " << c;
+            out += c;
+            continue;
+        }
+        out += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return out;
+}
 
 std::size_t count(const std::string& text, const std::string& s) {
     std::size_t n = 0;
@@ -366,7 +387,26 @@ TEST_P(MapProfilePageTest, ProfilesHoldTheValuesOfTables2_6And7) {
     ASSERT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_EQ(count(page, "<svg "), 1 + expected.total.size());  // the map and each profile
     EXPECT_EQ(count(page, "<script"), 0u);
-    EXPECT_EQ(count(page, "href="), 0u);
+    // The page refers to nothing outside it: its only links hold the run's CSV
+    // tables themselves, byte for byte the library's (and the program's
+    // --csv).
+    EXPECT_EQ(count(page, "href="), 3u);
+    const std::string deck = readFile(GetParam() / "deck.dat");
+    std::istringstream in(deck);
+    std::ostringstream echo, log, layers, points, areas;
+    const std::unique_ptr<settle::Run> run = readDeck(in, "deck.dat", echo);
+    compute(*run, log);
+    writeCsv(*run, layers, points, areas);
+    for (const auto& [table, text] :
+         {std::pair{"layers", layers.str()}, std::pair{"points", points.str()},
+          std::pair{"areas", areas.str()}}) {
+        const std::string start =
+            std::string("download=\"deck-") + table + ".csv\" href=\"data:text/csv;charset=utf-8,";
+        const std::size_t at = page.find(start);
+        ASSERT_NE(at, std::string::npos) << table;
+        const std::size_t begin = at + start.size();
+        EXPECT_EQ(percentDecoded(page.substr(begin, page.find('"', begin) - begin)), text) << table;
+    }
 
     std::vector<std::string> sections;
     for (std::size_t at = page.find("<section class=\"point\""); at != std::string::npos;) {
