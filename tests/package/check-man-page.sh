@@ -48,7 +48,9 @@ text="$(sed -e 's/\\f\[[^]]*\]//g' -e 's/\\f([A-Z][A-Z]//g' -e 's/\\f[A-Z1-4]//g
   -e 's/\\&//g' -e 's/\\-/-/g' "$page")"
 missing=0
 while read -r option; do
-  if ! printf '%s\n' "$text" | grep -qE -- "(^|[^-A-Za-z0-9])${option}([^-A-Za-z0-9]|$)"; then
+  # A here-string, not a pipe: grep -q leaves at its first match, and the
+  # writer of a pipe would then fail with the pipe closed (pipefail).
+  if ! grep -qE -- "(^|[^-A-Za-z0-9])${option}([^-A-Za-z0-9]|$)" <<<"$text"; then
     echo "$page: no $option, which the help lists" >&2
     missing=1
   fi
