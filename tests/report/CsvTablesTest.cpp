@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,9 +45,18 @@ Words wordsOf(const std::string& line, char separator = ' ') {
     return words;
 }
 
+// -?[0-9]+(\.[0-9]+)?: digits with an optional sign and decimals.
 bool isNumber(const std::string& word) {
-    static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
-    return std::regex_match(word, number);
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return false;
+        for (std::size_t k = from; k < to; ++k)
+            if (word[k] < '0' || word[k] > '9') return false;
+        return true;
+    };
+    const std::size_t start = word.starts_with('-') ? 1 : 0;
+    const std::size_t point = word.find('.', start);
+    if (point == std::string::npos) return digits(start, word.size());
+    return digits(start, point) && digits(point + 1, word.size());
 }
 
 bool allNumbers(const Words& words, std::size_t from = 0) {
