@@ -34,10 +34,10 @@ LayerValues valuesOf(const LayerProfile& profile, const SettlementResults& resul
             field(finalPressure, 10, 3),        field(results.layerSettlement[point][layer], 8, 3)};
 }
 
-// A round step for an axis from 0 to `high` in about `count` parts.
-double roundStep(double high, int count) {
-    const ContourLevels c = chooseContourLevels(0.0, high, count);
-    return c.step;
+// A round step for an axis from 0 to `high` in about `count` parts, with the
+// decimals that print each of its multiples exactly (2.5 as 2.5, not 2).
+ContourLevels axisSteps(double high, int count) {
+    return chooseContourLevels(0.0, high, count);
 }
 
 // The profile's lettering: its own sizes, its other attributes as given.
@@ -98,21 +98,23 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
         return out.str();
     }
     // Depth ticks.
-    const double depthStep = roundStep(depthTotal, 8);
+    const ContourLevels depthAxis = axisSteps(depthTotal, 8);
+    const double depthStep = depthAxis.step;
     for (double d = 0.0; d <= depthTotal * (1.0 + 1e-9); d += depthStep) {
         out << "<path d=\"M" << mm(soilLeft - 1.5) << ' ' << mm(dy(d)) << 'L' << mm(soilLeft) << ' '
             << mm(dy(d)) << "\" stroke=\"#000000\" stroke-width=\"0.2\"/>\n";
         svgText(out, soilLeft - 2.2, centredBaseline(dy(d), 2.0),
-                formatNumber(d, depthStep < 1.0 ? 1 : 0), 2.0, "text-anchor=\"end\"");
+                formatNumber(d, depthAxis.decimals), 2.0, "text-anchor=\"end\"");
     }
     // The last label would crowd a round tick just above it; keep the ticks.
-    const double pStep = roundStep(pressureHigh > 0.0 ? pressureHigh : 1.0, 4);
+    const ContourLevels pressureAxis = axisSteps(pressureHigh > 0.0 ? pressureHigh : 1.0, 4);
+    const double pStep = pressureAxis.step;
     const double pTop = std::max(pStep, std::ceil(pressureHigh / pStep - 1e-9) * pStep);
     auto px = [&](double p) { return pLeft + (pRight - pLeft) * p / pTop; };
     for (double p = 0.0; p <= pTop * (1.0 + 1e-9); p += pStep) {
         out << "<path d=\"M" << mm(px(p)) << ' ' << mm(top) << 'L' << mm(px(p)) << ' ' << mm(bottom)
             << "\" stroke=\"#d0d0d0\" stroke-width=\"0.15\"/>\n";
-        svgText(out, px(p), bottom + 4.0, formatNumber(p, pStep < 1.0 ? 2 : 0), 2.0,
+        svgText(out, px(p), bottom + 4.0, formatNumber(p, pressureAxis.decimals), 2.0,
                 "text-anchor=\"middle\"");
     }
     const double cTop = compressionHigh > 0.0 ? compressionHigh : 1.0;

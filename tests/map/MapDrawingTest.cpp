@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "MapRunner.h"
+#include "map/ProfilePage.h"
+#include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
 
 namespace settle {
@@ -441,6 +443,19 @@ TEST_P(MapProfilePageTest, ProfilesHoldTheValuesOfTables2_6And7) {
         EXPECT_EQ(count(s, "<g class=\"profile-layer\""), expected.layers.size());
         EXPECT_EQ(count(s, "<title>Layer "), expected.layers.size());
     }
+}
+
+// The labels of a profile's axes print every tick exactly: on the
+// full-capacity deck point 13's pressures reach about 9 KSF, ticked every 2.5
+// (0.0, 2.5, 5.0, 7.5, 10.0), which a label of no decimals would print as
+// 0, 2, 5, 8, 10.
+TEST(MapProfileAxesTest, TickLabelsHoldTheStepsDecimals) {
+    const auto problem = testing::readMapProblem(
+        readFile(fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat"));
+    const std::unique_ptr<settle::Run> run = map::computeDeckRun(*problem);
+    const std::string svg = map::renderProfileSvg(*problem, run->profile, run->settlement, 12);
+    for (const char* label : {">0.0</text>", ">2.5</text>", ">5.0</text>", ">7.5</text>"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, MapProfilePageTest, ::testing::ValuesIn(decksWithExpectedReports()),
