@@ -393,6 +393,14 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
             const std::string_view value = args[++k];
             if (arg == "-o") {
                 if (value.empty()) return fail("-o needs a file name");
+                // A name that asks for another kind of drawing would get an
+                // SVG file under it.
+                if (const std::string_view kind = otherDrawingKind(value); !kind.empty())
+                    return fail("-o " + std::string(value) +
+                                ": the map is written as SVG or as an "
+                                "HTML page (a name ending .html), not as " +
+                                std::string(value.substr(value.size() - kind.size())) +
+                                "; name it .svg and convert it");
                 o.output = value;
                 continue;
             }
@@ -422,16 +430,29 @@ std::string versionLine() {
     return std::string("settlement-map ") + SETTLE_VERSION;
 }
 
+namespace {
+
+// Whether a name ends with `tail` (lower case), in any case.
+bool endsWithInAnyCase(std::string_view name, std::string_view tail) {
+    if (name.size() < tail.size()) return false;
+    for (std::size_t k = 0; k < tail.size(); ++k) {
+        const char c = name[name.size() - tail.size() + k];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool isPageName(std::string_view name) {
-    auto endsWith = [name](std::string_view tail) {
-        if (name.size() < tail.size()) return false;
-        for (std::size_t k = 0; k < tail.size(); ++k) {
-            const char c = name[name.size() - tail.size() + k];
-            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
-        }
-        return true;
-    };
-    return endsWith(".html") || endsWith(".htm");
+    return endsWithInAnyCase(name, ".html") || endsWithInAnyCase(name, ".htm");
+}
+
+std::string_view otherDrawingKind(std::string_view name) {
+    for (std::string_view kind : {".pdf", ".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff", ".eps",
+                                  ".ps", ".dxf", ".dwg", ".emf", ".wmf"})
+        if (endsWithInAnyCase(name, kind)) return kind;
+    return {};
 }
 
 std::string runDate(const char* sourceDateEpoch, std::string& error) {

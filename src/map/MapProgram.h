@@ -28,6 +28,10 @@ struct MapOptions {
 // profiles; any other is the map alone.
 bool isPageName(std::string_view name);
 
+// The extension of a name that asks for a drawing the map does not write
+// (".pdf", ".png", ".dxf" ...), in any case; empty for any other name.
+std::string_view otherDrawingKind(std::string_view name);
+
 // The date of the run, YYYY-MM-DD in UTC: from SOURCE_DATE_EPOCH (seconds
 // since 1970) when that is set, else from the clock. Empty, with the reason
 // in `error`, when SOURCE_DATE_EPOCH is not a whole number of seconds.

@@ -263,6 +263,16 @@ TEST(MapCommandLineTest, EachMistakeIsOneLineAndTouchesNoFile) {
              Case{"-x missing.dat", "unknown option '-x'"},
              Case{"missing.dat -o", "-o needs a value"},
              Case{"missing.dat -o ''", "-o needs a file name"},
+             // A drawing of another kind would get SVG under its name.
+             Case{"missing.dat -o map.pdf",
+                  "-o map.pdf: the map is written as SVG or as an HTML page (a name ending "
+                  ".html), not as .pdf; name it .svg and convert it"},
+             Case{"missing.dat -o site/Map.PNG",
+                  "-o site/Map.PNG: the map is written as SVG or as an HTML page (a name ending "
+                  ".html), not as .PNG; name it .svg and convert it"},
+             Case{"missing.dat -o plan.dxf",
+                  "-o plan.dxf: the map is written as SVG or as an HTML page (a name ending "
+                  ".html), not as .dxf; name it .svg and convert it"},
              Case{"missing.dat --grid", "--grid needs a value"},
              Case{"missing.dat --grid 1", "--grid needs a whole number from 2 to 1001, not '1'"},
              Case{"missing.dat --grid 1002",
