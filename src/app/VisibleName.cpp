@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "record/Utf8.h"
+
 namespace settle {
 
 namespace {
@@ -51,34 +53,6 @@ void appendHex(std::string& out, std::uint32_t value, int digits) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
         out += kDigits[(value >> shift) & 0xF];
-}
-
-// The length of the well-formed UTF-8 character at the start of `text`, and
-// the character; 0 when the bytes there are not one (a stray continuation
-// byte, a character cut short, an overlong form, a surrogate, past U+10FFFF).
-std::size_t utf8Character(std::string_view text, char32_t& c) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    c = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-        c = (c << 6) | (byte(k) & 0x3F);
-    }
-    return length;
 }
 
 }  // namespace

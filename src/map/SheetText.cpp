@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "record/RecordWriter.h"
+#include "record/Utf8.h"
 
 namespace settle::map {
 
@@ -67,8 +68,25 @@ std::string csvDataAddress(std::string_view text) {
 std::string xmlText(std::string_view in) {
     std::string out;
     out.reserve(in.size());
-    for (char ch : in) {
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        const char ch = in[k];
         const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            // A well-formed UTF-8 character as it is; any other byte as the
+            // Latin-1 character it is in a deck written so (the C1 controls,
+            // which no drawing shows, as '?').
+            char32_t character = 0;
+            if (const std::size_t length = utf8Character(in.substr(k), character); length > 0) {
+                out += in.substr(k, length);
+                k += length - 1;
+            } else if (c >= 0xA0) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += '?';
+            }
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";

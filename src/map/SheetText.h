@@ -36,8 +36,10 @@ std::string trimmed(std::string_view text);
 // attribute as it is.
 std::string csvDataAddress(std::string_view text);
 
-// Escapes a text for XML; bytes that are not printable ASCII become '?', so
-// that any deck title gives a well-formed file.
+// Escapes a text for XML: well-formed UTF-8 characters are kept, other bytes
+// above 0x9F are taken as Latin-1 characters (a deck written so), and control
+// bytes (C0, DEL and C1) become '?', so that any deck title gives a
+// well-formed UTF-8 file.
 std::string xmlText(std::string_view text);
 
 }  // namespace settle::map

@@ -16,6 +16,7 @@
 #include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
+#include "map/SheetText.h"
 
 namespace settle {
 namespace {
@@ -443,6 +444,35 @@ TEST_P(MapProfilePageTest, ProfilesHoldTheValuesOfTables2_6And7) {
         EXPECT_EQ(count(s, "<g class=\"profile-layer\""), expected.layers.size());
         EXPECT_EQ(count(s, "<title>Layer "), expected.layers.size());
     }
+}
+
+// A deck title in UTF-8 or in Latin-1 reaches the drawing as its letters,
+// in UTF-8; only control bytes become '?'.
+TEST(MapSheetTextTest, TitlesKeepTheirLettersInUtf8) {
+    struct Case {
+        std::string deck, sheet;
+    };
+    for (const Case& c : {
+             Case{"PONT DE L'\xC3\x89"
+                  "CLUSE",
+                  "PONT DE L&apos;\xC3\x89"
+                  "CLUSE"},  // UTF-8
+             Case{"PONT DE L'\xC9"
+                  "CLUSE",
+                  "PONT DE L&apos;\xC3\x89"
+                  "CLUSE"},  // Latin-1
+             Case{"STRA\xC3\x9F"
+                  "E \xE2\x82\xAC 5",
+                  "STRA\xC3\x9F"
+                  "E \xE2\x82\xAC 5"},
+             Case{"A\x85"
+                  "B\x7F\x01"
+                  "C",
+                  "A?B??C"},            // C1, DEL and C0 controls
+             Case{"\xC3", "\xC3\x83"},  // a lead byte cut short: Latin-1
+             Case{"<&>\"", "&lt;&amp;&gt;&quot;"},
+         })
+        EXPECT_EQ(map::xmlText(c.deck), c.sheet) << c.deck;
 }
 
 // The labels of a profile's axes print every tick exactly: on the

@@ -188,7 +188,9 @@ TEST(MapSvgTest, ParsesAsXmlAndRefersToNothingOutside) {
     const std::string svg = r.read("map.svg");
     for (const char* outside : {"href", "url(", "@import", "<image", "<script", "<foreignObject"})
         EXPECT_EQ(svg.find(outside), std::string::npos) << outside;
-    EXPECT_NE(svg.find("TANK &amp; PUMP HOUSE &lt;NORTH&gt; &quot;A&quot; &apos;B&apos; ?? END"),
+    // The Latin-1 e acute as its letter in UTF-8, the control byte as '?'.
+    EXPECT_NE(svg.find("TANK &amp; PUMP HOUSE &lt;NORTH&gt; &quot;A&quot; &apos;B&apos; "
+                       "\xC3\xA9? END"),
               std::string::npos);
     EXPECT_NE(svg.find(">T&lt;1<"), std::string::npos);   // the circle's ID
     EXPECT_NE(svg.find(">A&amp;B<"), std::string::npos);  // the rectangle's ID
