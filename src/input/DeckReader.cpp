@@ -22,10 +22,10 @@ void refuse(const RecordReader& deck, const RuleCheck& check) {
 
 // A legal value that is usually a slip, after the echo of its record.
 void warn(RecordWriter& console, const DeckWarning& warning) {
-    if (warning) console.writeRecord("warning: " + *warning);
+    if (warning) console.writeRecord(warningLine(*warning));
 }
 void warn(RecordWriter& console, const std::vector<std::string>& warnings) {
-    for (const std::string& w : warnings) console.writeRecord("warning: " + w);
+    for (const std::string& w : warnings) console.writeRecord(warningLine(w));
 }
 
 // The fields of each free-format record, as the deck's guide names them, for

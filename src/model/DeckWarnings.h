@@ -16,6 +16,15 @@ namespace settle {
 
 using DeckWarning = std::optional<std::string>;
 
+// What begins every warning's line on the console (and on the report's page
+// of notes): each warning's text is held without it.
+inline constexpr std::string_view kWarningMark = "warning: ";
+
+// A warning's text as its console line.
+inline std::string warningLine(std::string_view text) {
+    return std::string(kWarningMark) + std::string(text);
+}
+
 // Unit weights of soils lie within about 20 to 200 LB/FT**3, 3 to 30
 // KN/M**3; far outside, a mass density (the number Table 2 prints in S.I.
 // units) or a value of the other unit system was probably typed.

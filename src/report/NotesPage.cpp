@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/DeckWarnings.h"
 #include "model/Units.h"
 #include "model/ValueText.h"
 #include "record/Layout.h"
@@ -50,7 +51,7 @@ void printSpreadAreas(RecordWriter& report, const Problem& problem) {
 // A warning's record is as long as its line: the layout's text field takes
 // the line's width, so that nothing is cut and no blank is added.
 void printWarning(RecordWriter& report, const std::string& warning) {
-    const std::string line = std::string(kWarningMark) + warning;
+    const std::string line = warningLine(warning);
     const std::string layoutText = "6X, A" + std::to_string(line.size());
     report.write(ParsedLayout(layoutText), {std::string_view(line)});
 }

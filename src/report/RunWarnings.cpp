@@ -360,7 +360,7 @@ std::vector<std::string> runWarnings(const Problem& problem, const LayerProfile&
 void writeRunWarnings(RecordWriter& console, const Problem& problem, const LayerProfile& profile,
                       const SettlementResults& results) {
     for (const std::string& w : runWarnings(problem, profile, results))
-        console.writeRecord(std::string(kWarningMark) + w);
+        console.writeRecord(warningLine(w));
 }
 
 std::vector<std::string> warningsOfRun(const Run& run) {

@@ -22,9 +22,6 @@ namespace settle {
 // which the plan distances are truncated.
 inline constexpr float kCoarseCoordinate = 8192.0f;
 
-// What begins every warning's line on the console.
-inline constexpr std::string_view kWarningMark = "warning: ";
-
 // The warnings of a computed problem, each without its mark, in this order:
 // one per settlement point whose first layer is beyond the last layer; one
 // per compressibility curve and direction reached by a pressure above its

@@ -1,6 +1,7 @@
 #include "run/Run.h"
 
 #include "input/DeckReader.h"
+#include "model/DeckWarnings.h"
 #include "model/Rules.h"
 #include "report/AreaErrorListing.h"
 #include "report/NotesPage.h"
@@ -58,8 +59,8 @@ void runProblem(Run& run, RunStreams& files) {
         writeAreaErrorListing(report, run.problem);
         // The status stays 0, as the listing ends a run orderly; the console
         // says why nothing was computed.
-        console.writeRecord("warning: " + failedAreaChecksText(run.problem) +
-                            ": nothing is computed, and the report lists these areas");
+        console.writeRecord(warningLine(failedAreaChecksText(run.problem) +
+                                        ": nothing is computed, and the report lists these areas"));
         console.flush();
         return;
     }

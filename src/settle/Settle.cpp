@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "model/DeckWarnings.h"
 #include "model/Rules.h"
 #include "record/InputFile.h"
 #include "report/AreaErrorListing.h"
@@ -51,7 +52,7 @@ void compute(Run& run, std::ostream& log) {
 
 void writeWarnings(const Run& run, std::ostream& console) {
     RecordWriter writer(console, kConsoleUnit, "console");
-    for (const std::string& w : warningsOfRun(run)) writer.writeRecord("warning: " + w);
+    for (const std::string& w : warningsOfRun(run)) writer.writeRecord(warningLine(w));
 }
 
 void writeOutputs(const Run& run, std::ostream& report, std::ostream& results) {
