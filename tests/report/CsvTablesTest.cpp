@@ -5,6 +5,7 @@
 // report does not print follow from those it does by the settlement formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -350,6 +351,43 @@ TEST(CsvTables, RunWhoseAreasFailedTheirChecksGivesTheHeadersAlone) {
     EXPECT_EQ(layers.str(), layerCsvHeader(system) + "\r\n");
     EXPECT_EQ(points.str(), pointCsvHeader(system) + "\r\n");
     EXPECT_EQ(areas.str(), areaCsvHeader(system) + "\r\n");
+}
+
+// The guide's excerpt of the CSV tables of its first deck: every row it
+// shows (all but the "..." between them) is a whole row of one of the
+// tables the run of that deck writes.
+TEST(CsvTables, TheGuidesExcerptIsWhatItsDeckGives) {
+    std::ifstream in(std::filesystem::path(SETTLE_DOCS_DIR) / "report.md", std::ios::binary);
+    std::ostringstream page;
+    page << in.rdbuf();
+    const std::string text = page.str();
+    const auto fence = [&](std::size_t from, const std::string& tag) {
+        const std::size_t start = text.find("```" + tag + "\n", from);
+        EXPECT_NE(start, std::string::npos) << tag;
+        const std::size_t body = start + 4 + tag.size();
+        return text.substr(body, text.find("```", body) - body);
+    };
+    const std::string deck = fence(0, "deck");
+    const std::size_t lead = text.find("The deck at the top of this page gives");
+    ASSERT_NE(lead, std::string::npos);
+    const std::string excerpt = fence(lead, "text");
+
+    std::istringstream deckIn(deck);
+    std::ostringstream echo, log, layers, points, areas;
+    const auto run = readDeck(deckIn, "deck.dat", echo);
+    ASSERT_TRUE(passedAreaChecks(*run));
+    compute(*run, log);
+    writeCsv(*run, layers, points, areas);
+    std::vector<std::string> rows;
+    for (const std::string& table : {layers.str(), points.str(), areas.str()})
+        for (const std::string& row : linesOf(table, "\r\n")) rows.push_back(row);
+    int shown = 0;
+    for (const std::string& row : linesOf(excerpt, "\n")) {
+        if (row == "...") continue;
+        ++shown;
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+    }
+    EXPECT_GT(shown, 6);
 }
 
 }  // namespace
