@@ -1,9 +1,9 @@
 # Fails when a folder of src/ includes a header of a folder above it in the
 # chain record < model < input < stress < settlement < consolidation < report < run
-# < settle.h < programs (app, map, bindings), or one program includes another's headers.
+# < settle.h < programs (app, map, time, bindings), or one program includes another's headers.
 # Prints the folder dependency list. Run with -DSOURCE_DIR=<project root>.
 set(chain record model input stress settlement consolidation report run settle)
-set(programs app map bindings)
+set(programs app map time bindings)
 
 function(rank_of folder out)
   list(FIND chain ${folder} r)

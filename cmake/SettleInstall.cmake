@@ -18,6 +18,8 @@ install(FILES include/settle/settle.h include/settle/version.h
 # The headers of plain values that settle.h reaches, under include/settle/ by
 # folder; each includes only the standard library and its neighbours.
 foreach(header
+    model/Consolidation.h
+    model/ConsolidationResults.h
     model/Problem.h
     model/Results.h
     model/Units.h

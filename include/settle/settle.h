@@ -43,9 +43,12 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Found beside this header, in the source tree from the library's own include
 // path.
+#include "model/Consolidation.h"
+#include "model/ConsolidationResults.h"
 #include "model/Problem.h"
 #include "model/Results.h"
 #include "model/Units.h"
@@ -98,6 +101,24 @@ void writeOutputs(const Run& run, std::ostream& report, std::ostream& results);
 // layer of the settlement sums, one per point, one per loaded or spread area.
 // A run whose loaded areas failed their checks gives the header rows alone.
 void writeCsv(const Run& run, std::ostream& layers, std::ostream& points, std::ostream& areas);
+
+// Settlement with time. Reads a consolidation file for a run's problem
+// (records checked as they are read, and against the deck: its unit system,
+// one drainage record per soil layer, loads that exist); a mistake throws
+// Error on unit 11 at its line. Warnings of legal but suspicious values are
+// appended to `warnings`, one console line each.
+ConsolidationData readConsolidationFile(std::istream& file, const std::string& fileName,
+                                        const Run& run, std::vector<std::string>& warnings);
+ConsolidationData readConsolidationFile(const std::filesystem::path& file, const Run& run,
+                                        std::vector<std::string>& warnings);
+// Checks consolidation data built in code by the reader's rules, in its
+// order, naming `name` as the file; throws Error for a broken rule.
+void checkConsolidation(const Run& run, const ConsolidationData& data,
+                        const std::string& name = "consolidation data");
+// The settlement of every point at every time of the data: the run computed,
+// the data checked. Late enough, every point's primary settlement is its
+// total settlement of Table 7 to the last bit.
+ConsolidationResults consolidate(const Run& run, const ConsolidationData& data);
 
 // The unit system of a run and its factors and names.
 inline Units unitsOf(const Run& run) {
