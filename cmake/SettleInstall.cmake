@@ -6,7 +6,7 @@
 include(CMakePackageConfigHelpers)
 
 set(SETTLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/settle)
-set(settle_programs foundation-settlement)
+set(settle_programs foundation-settlement settlement-time)
 if(TARGET settlement-map)
   list(APPEND settle_programs settlement-map)
 endif()
@@ -42,11 +42,12 @@ install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   FILES_MATCHING PATTERN "*.md" PATTERN "*.svg" PATTERN "*.png")
-# The example decks and the example program built against the library.
+# The example decks, their consolidation files and the example program built
+# against the library.
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/settle/examples
-  FILES_MATCHING PATTERN "*.dat" REGEX "/consumer/[^/]+$")
+  FILES_MATCHING PATTERN "*.dat" PATTERN "*.con" REGEX "/consumer/[^/]+$")
 # The manual pages; the study's only with the Python package it runs.
-set(settle_man_pages man/foundation-settlement.1)
+set(settle_man_pages man/foundation-settlement.1 man/settlement-time.1)
 if(TARGET settlement-map)
   list(APPEND settle_man_pages man/settlement-map.1)
 endif()
@@ -75,7 +76,9 @@ footings and mats of any orientation, circular tanks and spreading fills, by
 Boussinesq influence values and the layers' compressibility curves or slopes,
 writing a report of Tables 1 to 7, a results data file and a computation log.
 settlement-map draws a deck's settlement contours on an A3 sheet (SVG), or a
-page with the depth profile of every settlement point (HTML).
+page with the depth profile of every settlement point (HTML). settlement-time
+computes the settlement of a deck's points with time from its consolidation
+file, as a CSV table, an SVG chart or an HTML page.
 
 Also the library settle with its headers and CMake package, the user's guide,
 example decks, manual pages and the Python package settle with its Monte

@@ -12,13 +12,23 @@ Each --vary names a scale factor and its distribution:
   load:ID             the load of the loaded area with that ID, or load:N the
                       load of area N counting the spread areas after the
                       loaded areas (load:all, every area)
+  cv:N                the coefficient of consolidation c_v of soil layer N,
+                      a clay of the consolidation file (cv:all, every clay)
+  ch:N                the c_h of the consolidation file's drain set N
+                      (ch:all, every drain set)
 
   normal(MEAN,SD)  lognormal(MEAN,SD)  uniform(LOW,HIGH)
 
 (lognormal takes the mean and standard deviation of the factor itself). The
 factors are independent; a factor that is not positive stops the study. The
 stored value of a sample is the deck's value times its factors, rounded to
-single precision; two factors on one value multiply.
+single precision (c_v and c_h are held in double); two factors on one
+value multiply.
+
+With --time T and --consolidation FILE (both or neither), the studied value
+is the settlement of each point at time T (in the file's time unit, DAYS or
+YEARS), primary and secondary together, as settle.consolidation computes it
+for the deck under the consolidation file; cv and ch vary only then.
 
 Sample i draws from its own stream: the Philox counter-based generator keyed
 by the seed, at counter blocks i*B to (i+1)*B - 1, two uniforms per factor
@@ -35,8 +45,9 @@ the percentiles of large studies).
 Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
 deviation, 5th, 50th and 95th percentiles, probability of exceeding the
 limit) and PREFIX.svg, a histogram of the total settlement of the chosen
-points. An output name that leads to the deck or to another output's file
-(by name, symbolic or hard link) is refused before the study runs; each
+points. An output name that leads to the deck, to the consolidation file or
+to another output's file (by name, symbolic or hard link) is refused before
+the study runs; each
 file is replaced whole by renaming, so a write that fails leaves the file
 that was there. More than 10**9 samples run only with --force.
 """
@@ -82,6 +93,9 @@ class StudyError(Exception):
 
 
 _DISTRIBUTIONS = {"normal", "lognormal", "uniform"}
+_TARGETS = ("compressibility", "unit-weight", "load", "cv", "ch")
+# The targets of the consolidation file, which a study at a time varies.
+_TIME_TARGETS = ("cv", "ch")
 _SPEC = re.compile(r"^\s*([a-z-]+)\s*(?::\s*(.*?))?\s*=\s*([a-z]+)\s*\(\s*([^,()]+)\s*,\s*([^,()]+)\s*\)\s*$")
 
 
@@ -90,7 +104,7 @@ class Variation:
     """One uncertain scale factor: what it scales (target, which) and its
     distribution with two parameters."""
 
-    target: str        # "compressibility", "unit-weight" or "load"
+    target: str        # "compressibility", "unit-weight", "load", "cv" or "ch"
     which: str         # a number, an area ID or "all"
     distribution: str  # "normal", "lognormal" or "uniform"
     a: float
@@ -116,8 +130,9 @@ def parse_variation(text: str) -> Variation:
     if not m:
         raise StudyError(f"--vary {text!r}: expected TARGET:WHICH=DISTRIBUTION(A,B)")
     target, which, dist, a, b = m.groups()
-    if target not in ("compressibility", "unit-weight", "load"):
-        raise StudyError(f"--vary {text!r}: {target!r} is not compressibility, unit-weight or load")
+    if target not in _TARGETS:
+        raise StudyError(f"--vary {text!r}: {target!r} is not compressibility, unit-weight or "
+                         "load, nor cv or ch")
     if dist not in _DISTRIBUTIONS:
         raise StudyError(f"--vary {text!r}: {dist!r} is not normal, lognormal or uniform")
     try:
@@ -136,9 +151,11 @@ def parse_variation(text: str) -> Variation:
     return Variation(target, which, dist, a, b)
 
 
-def _resolve(problem: settle.Problem, v: Variation):
-    """The (object, attribute) pairs a variation scales in `problem`."""
-    def numbered(items, what):
+def _resolve(problem: settle.Problem, v: Variation,
+             data: Optional[settle.Consolidation] = None):
+    """The (object, attribute) pairs a variation scales in `problem`, or in
+    the consolidation data `data` for cv and ch."""
+    def numbered(items, what, holder="the deck"):
         if v.which == "all":
             return list(items)
         try:
@@ -147,9 +164,27 @@ def _resolve(problem: settle.Problem, v: Variation):
             kind = "neither an area ID nor an area number" if what == "area" else f"not a {what} number"
             raise StudyError(f"--vary {v}: {v.which!r} is {kind}") from None
         if not 1 <= n <= len(items):
-            raise StudyError(f"--vary {v}: the deck has no {what} {n} (1 to {len(items)})")
+            if not items:
+                raise StudyError(f"--vary {v}: {holder} has no {what}")
+            raise StudyError(f"--vary {v}: {holder} has no {what} {n} (1 to {len(items)})")
         return [items[n - 1]]
 
+    if v.target in _TIME_TARGETS:
+        if data is None:
+            raise StudyError(f"--vary {v}: {v.target} varies the consolidation file, which a "
+                             "study reads only with --time and --consolidation")
+        if v.target == "ch":
+            return [(s, "ch") for s in numbered(data.drains, "drain set",
+                                                "the consolidation file")]
+        layers = numbered(data.layers, "soil layer", "the consolidation file")
+        clays = [layer for layer in layers if layer.consolidates]
+        if v.which != "all" and not clays:
+            raise StudyError(f"--vary {v}: soil layer {v.which} drains freely (FREE) in the "
+                             "consolidation file: it has no c_v")
+        if not clays:
+            raise StudyError(f"--vary {v}: no soil layer of the consolidation file consolidates "
+                             "(all are FREE): there is no c_v")
+        return [(layer, "cv") for layer in clays]
     if v.target == "compressibility":
         return [(c, "strains" if c.is_curve else "slope")
                 for c in numbered(problem.compressibilities, "compressibility")]
@@ -162,14 +197,31 @@ def _resolve(problem: settle.Problem, v: Variation):
     return [(a, "load") for a in numbered(areas, "area")]
 
 
+def _check_time(data: Optional[settle.Consolidation], at_time: Optional[float]) -> None:
+    if (data is None) != (at_time is None):
+        raise StudyError("the settlement at a time needs both the time and the consolidation "
+                         "data (--time and --consolidation)")
+
+
+def _studied(problem: settle.Problem, data: Optional[settle.Consolidation],
+             at_time: Optional[float]) -> np.ndarray:
+    """The studied value of every point, float32: the total settlement, or
+    with consolidation data the settlement at `at_time`, primary and
+    secondary together."""
+    if data is None:
+        return settle.total_settlement(problem)
+    return settle.consolidation(problem, data, times=[at_time]).total[0]
+
+
 class _Prepared:
     """A worker's own copy of the problem and the values the factors scale."""
 
     def __init__(self, plan: "StudyPlan"):
         self.problem = plan.problem.copy()
+        self.consolidation = None if plan.consolidation is None else plan.consolidation.copy()
         entries = {}
         for k, v in enumerate(plan.variations):
-            for obj, attr in _resolve(self.problem, v):
+            for obj, attr in _resolve(self.problem, v, self.consolidation):
                 entry = entries.setdefault((id(obj), attr), [obj, attr, getattr(obj, attr), []])
                 entry[3].append(k)
         self.entries = list(entries.values())
@@ -177,22 +229,27 @@ class _Prepared:
 
 @dataclass
 class StudyPlan:
-    """What every worker needs: the problem, the variations and the seed.
+    """What every worker needs: the problem, the variations and the seed,
+    and for the settlement at a time, the consolidation data and the time.
     Picklable; each process (or thread) prepares its own working copy."""
 
     problem: settle.Problem
     variations: List[Variation]
     seed: int
+    consolidation: Optional[settle.Consolidation] = None
+    time: Optional[float] = None
 
     def __post_init__(self):
         if not 0 <= self.seed < 2 ** 128:
             raise StudyError(f"the seed {self.seed} is outside 0 to 2**128 - 1")
+        _check_time(self.consolidation, self.time)
         for v in self.variations:
-            _resolve(self.problem, v)
+            _resolve(self.problem, v, self.consolidation)
         self._local = threading.local()
 
     def __getstate__(self):
-        return {"problem": self.problem, "variations": self.variations, "seed": self.seed}
+        return {"problem": self.problem, "variations": self.variations, "seed": self.seed,
+                "consolidation": self.consolidation, "time": self.time}
 
     def __setstate__(self, state):
         self.__dict__.update(state)
@@ -226,7 +283,7 @@ class StudyPlan:
         return out
 
     def run_batch(self, start: int, stop: int) -> np.ndarray:
-        """The total settlements [sample, point] of samples start to stop - 1,
+        """The studied settlements [sample, point] of samples start to stop - 1,
         float32."""
         prepared = getattr(self._local, "prepared", None)
         if prepared is None:
@@ -240,7 +297,7 @@ class StudyPlan:
                     f *= factors[i, k]
                 setattr(obj, attr, [b * f for b in base] if isinstance(base, list) else base * f)
             try:
-                totals[i] = settle.total_settlement(prepared.problem)
+                totals[i] = _studied(prepared.problem, prepared.consolidation, self.time)
             except settle.DeckError as e:
                 named = ", ".join(f"{v} = {factors[i, k]!r}" for k, v in enumerate(self.variations))
                 raise StudyError(f"sample {start + i} ({named}): {e.diagnostic}") from None
@@ -323,10 +380,19 @@ class StudyResult:
     statistics: StudyStatistics
     engine: str = ""
     seconds: float = 0.0
+    consolidation: Optional[settle.Consolidation] = None
+    time: Optional[float] = None
 
     @property
     def point_numbers(self) -> List[int]:
         return [p.number for p in self.problem.points]
+
+    @property
+    def when(self) -> str:
+        """" at 365 DAYS" for the settlement at a time, "" for the total."""
+        if self.consolidation is None:
+            return ""
+        return f" at {self.time:g} {self.consolidation.time_unit.upper()}"
 
     def table(self) -> List[dict]:
         """Per point: point, mean, std, p05, p50, p95, p_exceed."""
@@ -346,23 +412,30 @@ class StudyResult:
         if self.limit is None:
             return []
         unit = self.problem.settlement_unit
-        return [f"point {row['point']} exceeds {self.limit:g} {unit} with probability "
+        return [f"point {row['point']} exceeds {self.limit:g} {unit}{self.when} with probability "
                 f"{row['p_exceed']:.4g} ({int(self.statistics.exceeding[p])} of {self.samples} samples)"
                 for p, row in enumerate(self.table())]
 
 
 def run_study(problem: settle.Problem, variations: Sequence[Variation], samples: int,
               seed: int = 0, limit: Optional[float] = None, workers: Optional[int] = None,
-              scheduler=None, progress=None, exact_values: Optional[int] = None) -> StudyResult:
+              scheduler=None, progress=None, exact_values: Optional[int] = None,
+              consolidation: Optional[settle.Consolidation] = None,
+              at_time: Optional[float] = None) -> StudyResult:
     """Runs `samples` samples of the problem, each with its own factors, on
     `workers` local processes (1: in this process; None: all cores) or on the
     Dask cluster whose scheduler address (or distributed.Client) is given,
-    and folds their total settlements into per-point statistics. `progress`
-    is a stream for a progress bar, drawn only when it is a terminal."""
+    and folds their total settlements into per-point statistics; with
+    consolidation data and at_time (in the data's time unit), their
+    settlements at that time. `progress` is a stream for a progress bar,
+    drawn only when it is a terminal."""
     if samples < 1:
         raise StudyError("a study needs at least one sample")
-    settle.total_settlement(problem)  # a deck that cannot be computed fails here, once
-    plan = StudyPlan(problem, list(variations), int(seed))
+    _check_time(consolidation, at_time)
+    at_time = None if at_time is None else float(at_time)
+    # A deck (or consolidation data) that cannot be computed fails here, once.
+    _studied(problem, consolidation, at_time)
+    plan = StudyPlan(problem, list(variations), int(seed), consolidation, at_time)
     kwargs = {} if exact_values is None else {"exact_values": exact_values}
     stats = StudyStatistics(samples, len(problem.points), limit, **kwargs)
     todo = batches(samples)
@@ -389,7 +462,7 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
         engine = _run_pool(plan, todo, workers, fold)
     bar.update(stats.n)
     return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
-                       time.monotonic() - began)
+                       time.monotonic() - began, plan.consolidation, plan.time)
 
 
 def _run_pool(plan, todo, workers, fold) -> str:
@@ -464,17 +537,24 @@ def csv_text(result: StudyResult) -> str:
 
 
 def summary(result: StudyResult) -> dict:
-    return {
+    out = {
         "deck": result.problem.name,
         "samples": result.samples,
         "seed": result.seed,
         "limit": result.limit,
         "unit": result.problem.settlement_unit,
+    }
+    if result.consolidation is not None:
+        out["consolidation"] = result.consolidation.name
+        out["time"] = result.time
+        out["time_unit"] = result.consolidation.time_unit.upper()
+    out.update({
         "vary": [str(v) for v in result.variations],
         "percentiles": result.statistics.method,
         "standard_deviation": "sample (N - 1)",
         "points": result.table(),
-    }
+    })
+    return out
 
 
 def json_text(result: StudyResult) -> str:
@@ -491,7 +571,7 @@ def svg_text(result: StudyResult, points: Optional[Sequence[int]] = None) -> str
         panels.append({"point": numbers[p], "edges": edges, "counts": counts,
                        "mean": float(result.statistics.mean[p]), "percentiles": pct[p]})
     return histogram_svg(panels, result.limit, result.problem.settlement_unit, result.samples,
-                         result.problem.title[0])
+                         result.problem.title[0].strip() + result.when)
 
 
 # Each file is replaced whole by renaming (see settle.files); a write that
@@ -522,11 +602,14 @@ def _identity(name: str):
     return ("inode", st.st_dev, st.st_ino)
 
 
-def check_outputs(deck: str, outputs: Sequence[str]) -> None:
-    """Refuses output names that hold a NUL byte or lead to the deck or to
-    one another's file (by a symbolic or hard link, or by name)."""
+def check_outputs(deck: str, outputs: Sequence[str], consolidation: Optional[str] = None) -> None:
+    """Refuses output names that hold a NUL byte or lead to the deck, to the
+    consolidation file or to one another's file (by a symbolic or hard link,
+    or by name)."""
     try:
         seen = {_identity(deck): f"the deck {deck}"}
+        if consolidation is not None:
+            seen.setdefault(_identity(consolidation), f"the consolidation file {consolidation}")
         for name in outputs:
             try:
                 checked_name(name)
@@ -554,7 +637,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         description="Monte Carlo study of one deck: per settlement point the mean, standard "
                     "deviation, 5th, 50th and 95th percentiles of the total settlement and the "
                     "probability of exceeding a limit.",
-        epilog="TARGET is compressibility:N, unit-weight:N|all or load:ID|N|all; DISTRIBUTION "
+        epilog="TARGET is compressibility:N, unit-weight:N|all, load:ID|N|all, and with --time "
+               "cv:N|all (c_v of soil layer N) or ch:N|all (c_h of drain set N); DISTRIBUTION "
                "is normal(MEAN,SD), lognormal(MEAN,SD) or uniform(LOW,HIGH) of a scale factor.")
     parser.add_argument("deck", help="the input deck")
     parser.add_argument("--vary", action="append", default=[], metavar="TARGET=DISTRIBUTION",
@@ -579,6 +663,11 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                              "the batches)")
     parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
                         help="run the samples on this Dask scheduler's workers")
+    parser.add_argument("--time", type=float, metavar="T",
+                        help="studies the settlement at time T (in the consolidation file's "
+                             "time unit) instead of the total; needs --consolidation")
+    parser.add_argument("--consolidation", metavar="FILE",
+                        help="the consolidation file of the deck, for --time")
     args = parser.parse_args(argv)
 
     try:
@@ -591,17 +680,33 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             raise StudyError("--workers must be at least 1")
         if args.limit is not None and not math.isfinite(args.limit):
             raise StudyError("--limit must be a finite number")
+        if (args.time is None) != (args.consolidation is None):
+            raise StudyError("--time and --consolidation go together: the settlement at a "
+                             "time needs the consolidation file")
         variations = [parse_variation(v) for v in args.vary]
         problem = settle.read_deck(args.deck)
+        data = None
+        if args.consolidation is not None:
+            data = settle.read_consolidation(args.consolidation, problem)
+            for line in data.warnings:
+                print(line, file=sys.stderr)
         if args.points:
             missing = [n for n in args.points if n not in [p.number for p in problem.points]]
             if missing:
                 raise StudyError(f"--points: the deck has no settlement point {missing[0]}")
         prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
         outputs = [prefix + ".csv", prefix + ".json", prefix + ".svg"]
-        check_outputs(args.deck, outputs)
+        check_outputs(args.deck, outputs, args.consolidation)
         result = run_study(problem, variations, args.samples, args.seed, args.limit,
-                           args.workers, args.scheduler, progress=sys.stderr)
+                           args.workers, args.scheduler, progress=sys.stderr,
+                           consolidation=data, at_time=args.time)
+    except settle.ConsolidationError as e:
+        # The file's times give way to --time: a rule of the times is its.
+        if e.record == "times" and args.time is not None:
+            print(f"settle.study: --time {args.time:g}: {e.message}", file=sys.stderr)
+        else:
+            print(e.diagnostic, file=sys.stderr)
+        return 1
     except settle.DeckError as e:
         print(e.diagnostic, file=sys.stderr)
         return 1

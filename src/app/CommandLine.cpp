@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/VisibleName.h"
+#include "record/VisibleName.h"
 
 namespace settle {
 

@@ -9,9 +9,9 @@
 
 #include "app/CommandLine.h"
 #include "app/FileUnits.h"
-#include "app/VisibleName.h"
 #include "record/EndingSignals.h"
 #include "record/Failure.h"
+#include "record/VisibleName.h"
 #include "run/Run.h"
 #include "settle/settle.h"
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "bindings/PythonSource.h"
 #include "model/DeckValues.h"
 #include "model/DiagnosticNames.h"
 #include "model/Rules.h"
@@ -27,127 +28,32 @@ py::str textToPython(const FixedText<N>& text) {
     return py::reinterpret_steal<py::str>(s);
 }
 
-// Reads the Python side, naming the record and field of any value that does
-// not fit.
-class Source {
-  public:
-    explicit Source(const std::string& name) : name_(name) {}
+// The deck lines of a curve's points, when there is one per point; a list
+// of any other length (the curve edited to more or fewer points, or to a
+// slope) says nothing of these points, and they get none.
+void pointDeckLines(const Source& in, py::handle object, const std::string& record,
+                    std::size_t points, std::array<std::int32_t, kMaxCurvePoints>& lines) {
+    lines.fill(0);
+    py::object value = Source::optionalField(object, "point_deck_lines");
+    if (!value || value.is_none()) return;
+    if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
+        in.reject(record, record + " point_deck_lines is not a list");
+    py::sequence items(value);
+    if (items.size() != points) return;
+    for (std::size_t k = 0; k < points; ++k)
+        lines[k] =
+            in.lineValue(items[k], record + " point_deck_lines " + std::to_string(k + 1), record);
+}
 
-    [[noreturn]] void reject(const std::string& record, const std::string& message,
-                             FailureKind kind = FailureKind::Conversion) const {
-        throw Failure(kind, message, kDeckUnit, name_, DeckLocation{0, record, {}});
-    }
+template <int N>
+void text(const Source& in, py::handle value, FixedText<N>& out, const std::string& record) {
+    out.assign(in.text(value, static_cast<std::size_t>(N), record));
+}
 
-    py::object field(py::handle object, const char* field, const std::string& record) const {
-        py::object value = optionalField(object, field);
-        if (!value) reject(record, record + " has no " + field);
-        return value;
-    }
-
-    // The attribute, or a null object when there is none: one look-up.
-    static py::object optionalField(py::handle object, const char* field) {
-        PyObject* value = PyObject_GetAttrString(object.ptr(), field);
-        if (value == nullptr) PyErr_Clear();
-        return py::reinterpret_steal<py::object>(value);
-    }
-
-    float real(py::handle object, const char* field, const std::string& record) const {
-        return realValue(this->field(object, field, record), record + " " + field, record);
-    }
-
-    float realValue(py::handle value, const std::string& label, const std::string& record) const {
-        const double d = PyFloat_AsDouble(value.ptr());
-        if (d == -1.0 && PyErr_Occurred()) {
-            PyErr_Clear();
-            reject(record, label + " is not a number");
-        }
-        const float stored = toStored(d);
-        if (!std::isfinite(stored))
-            reject(record, label + " is not a finite single-precision number");
-        return stored;
-    }
-
-    std::int32_t integer(py::handle object, const char* field, const std::string& record) const {
-        return integerValue(this->field(object, field, record), record + " " + field, record);
-    }
-
-    std::int32_t integerValue(py::handle value, const std::string& label,
-                              const std::string& record) const {
-        if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
-            reject(record, label + " is not an integer");
-        const long long v = PyLong_AsLongLong(value.ptr());
-        if (v == -1 && PyErr_Occurred()) {
-            PyErr_Clear();
-            reject(record, label + " is out of the integer range");
-        }
-        if (v < std::numeric_limits<std::int32_t>::min() ||
-            v > std::numeric_limits<std::int32_t>::max())
-            reject(record, label + " is out of the integer range");
-        return static_cast<std::int32_t>(v);
-    }
-
-    // The deck line of a record: 0 when the object has none (built in
-    // Python), otherwise a line number, never negative.
-    std::int32_t deckLine(py::handle object, const std::string& record) const {
-        py::object value = optionalField(object, "deck_line");
-        if (!value || value.is_none()) return 0;
-        return lineValue(value, record + " deck_line", record);
-    }
-
-    // The deck lines of a curve's points, when there is one per point; a
-    // list of any other length (the curve edited to more or fewer points, or
-    // to a slope) says nothing of these points, and they get none.
-    void pointDeckLines(py::handle object, const std::string& record, std::size_t points,
-                        std::array<std::int32_t, kMaxCurvePoints>& lines) const {
-        lines.fill(0);
-        py::object value = optionalField(object, "point_deck_lines");
-        if (!value || value.is_none()) return;
-        if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
-            reject(record, record + " point_deck_lines is not a list");
-        py::sequence items(value);
-        if (items.size() != points) return;
-        for (std::size_t k = 0; k < points; ++k)
-            lines[k] =
-                lineValue(items[k], record + " point_deck_lines " + std::to_string(k + 1), record);
-    }
-
-    template <int N>
-    void text(py::handle value, FixedText<N>& out, const std::string& record) const {
-        if (!PyUnicode_Check(value.ptr())) reject(record, record + " is not a text");
-        PyObject* bytes = PyUnicode_AsLatin1String(value.ptr());
-        if (bytes == nullptr) {
-            PyErr_Clear();
-            reject(record, record + " holds a character a deck cannot hold");
-        }
-        const std::string s = py::reinterpret_steal<py::bytes>(bytes);
-        if (s.size() > static_cast<std::size_t>(N))
-            reject(record, record + " is longer than " + std::to_string(N) + " characters");
-        if (s.find_first_of("\r\n") != std::string::npos)
-            reject(record, record + " holds a line end");
-        if (s.find('\0') != std::string::npos)
-            reject(record, record + " holds a NUL byte, which no deck line can");
-        out.assign(s);
-    }
-
-    py::list list(py::handle object, const char* field, const std::string& record) const {
-        py::object value = this->field(object, field, record);
-        if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value))
-            reject(record, record + " " + field + " is not a list");
-        return py::list(value);
-    }
-
-    const std::string& name() const { return name_; }
-
-  private:
-    const std::string& name_;
-
-    std::int32_t lineValue(py::handle value, const std::string& label,
-                           const std::string& record) const {
-        const std::int32_t line = integerValue(value, label, record);
-        if (line < 0) reject(record, label + " is negative");
-        return line;
-    }
-};
+// The deck line of a record: 0 when the object has none (built in Python).
+std::int32_t deckLine(const Source& in, py::handle object, const std::string& record) {
+    return in.line(object, "deck_line", record);
+}
 
 // The deck's rules, located at the line the record was read from (0 for a
 // record built in Python: the diagnostic then names the record alone, as the
@@ -164,11 +70,6 @@ struct Lists {
     py::list areas;
     py::list spread;
 };
-
-std::int32_t countOf(const py::list& items) {
-    return static_cast<std::int32_t>(
-        std::min<std::size_t>(items.size(), std::numeric_limits<std::int32_t>::max()));
-}
 
 Lists readLists(const Source& in, py::handle source, ControlParameters& c) {
     // Each count is checked as its list is taken, in the reader's order.
@@ -203,7 +104,7 @@ void readLayers(const Source& in, const py::list& layers, Problem& problem) {
         layer.unitWeightAsRead = in.real(l, "unit_weight", what);
         layer.compressibilityNumber = in.integer(l, "compressibility", what);
         layer.thicknessFactor = in.real(l, "thickness_factor", what);
-        layer.deckLine = in.deckLine(l, what);
+        layer.deckLine = deckLine(in, l, what);
         refuse(in, checkLayerCompressibility(problem, index));
         problem.boundaryDepths[i + 1] = layer.bottomDepth;
         // Scaled as the reader scales it: a mass density beyond single
@@ -220,8 +121,8 @@ void readCompressibilities(const Source& in, const py::list& comps, Problem& pro
         Compressibility& comp = problem.compressibilities[j];
         py::handle c = comps[j];
         comp.number = in.integer(c, "number", what);
-        comp.deckLine = in.deckLine(c, what);
-        in.text(in.field(c, "source", what), comp.sourceText, what + " source");
+        comp.deckLine = deckLine(in, c, what);
+        text(in, in.field(c, "source", what), comp.sourceText, what + " source");
         py::list strains = in.list(c, "strains", what);
         py::list pressures = in.list(c, "pressures", what);
         if (strains.size() != pressures.size())
@@ -230,7 +131,7 @@ void readCompressibilities(const Source& in, const py::list& comps, Problem& pro
         comp.pointCount = strains.size() >= 2 ? countOf(strains) : 0;
         refuse(in, checkCurvePointCount(problem, index));
         if (strains.size() >= 2) {
-            in.pointDeckLines(c, what, strains.size(), comp.pointDeckLine);
+            pointDeckLines(in, c, what, strains.size(), comp.pointDeckLine);
             for (std::size_t k = 0; k < strains.size(); ++k) {
                 const std::string point = what + " curve point " + std::to_string(k + 1);
                 comp.strain[k] =
@@ -241,7 +142,7 @@ void readCompressibilities(const Source& in, const py::list& comps, Problem& pro
         } else {
             if (!strains.empty())
                 in.reject(what, what + " has one curve point; a curve needs two or more");
-            in.pointDeckLines(c, what, 0, comp.pointDeckLine);
+            pointDeckLines(in, c, what, 0, comp.pointDeckLine);
             if (in.field(c, "slope", what).is_none())
                 in.reject(what, what + " has neither a curve nor a slope");
             comp.slope = percentToFraction(in.real(c, "slope", what));
@@ -258,7 +159,7 @@ void readPoints(const Source& in, const py::list& points, Problem& problem) {
         point.x = in.real(s, "x", what);
         point.y = in.real(s, "y", what);
         point.firstLayer = in.integer(s, "first_layer", what);
-        point.deckLine = in.deckLine(s, what);
+        point.deckLine = deckLine(in, s, what);
         refuse(in, checkPointFirstLayer(problem, static_cast<int>(p)));
     }
 }
@@ -268,7 +169,7 @@ void readLoadedAreas(const Source& in, const py::list& areas, Problem& problem) 
         const std::string what = recordName("loaded area", static_cast<int>(n) + 1);
         LoadedArea& a = problem.areas[n];
         py::handle s = areas[n];
-        in.text(in.field(s, "id", what), a.id, what + " ID");
+        text(in, in.field(s, "id", what), a.id, what + " ID");
         a.shape = in.integer(s, "shape", what);
         a.x = in.real(s, "x", what);
         a.y = in.real(s, "y", what);
@@ -277,7 +178,7 @@ void readLoadedAreas(const Source& in, const py::list& areas, Problem& problem) 
         a.slope = in.real(s, "slope", what);
         a.loading = in.real(s, "load", what);
         a.elevation = in.real(s, "elevation", what);
-        a.deckLine = in.deckLine(s, what);
+        a.deckLine = deckLine(in, s, what);
         checkLoadedArea(problem, static_cast<int>(n));
     }
 }
@@ -305,7 +206,7 @@ void readSpreadAreas(const Source& in, py::handle source, const py::list& spread
         a.upperDepth = in.real(s, "upper_depth", what);
         a.lowerDepth = in.real(s, "lower_depth", what);
         a.loading = in.real(s, "load", what);
-        a.deckLine = in.deckLine(s, what);
+        a.deckLine = deckLine(in, s, what);
         refuse(in, checkAreaSize(problem, c.areaCount + static_cast<int>(t)));
     }
 }
@@ -404,7 +305,7 @@ py::dict problemToPython(const Problem& problem) {
 }
 
 void problemFromPython(py::handle source, const std::string& name, Problem& problem) {
-    const Source in(name);
+    const Source in(name, kDeckUnit);
     ControlParameters& c = problem.control;
     py::object title = in.field(source, "title", "title");
     if (!py::isinstance<py::sequence>(title) || py::isinstance<py::str>(title) ||
@@ -412,7 +313,7 @@ void problemFromPython(py::handle source, const std::string& name, Problem& prob
         in.reject("title", "the title is not two lines");
     py::sequence lines(title);
     for (int line = 0; line < 2; ++line)
-        in.text(lines[line], c.titleLines[line], recordName("title line", line + 1));
+        text(in, lines[line], c.titleLines[line], recordName("title line", line + 1));
     // The reader skips a byte-order mark at the start of the deck.
     if (c.titleLines[0].view().starts_with("\xEF\xBB\xBF"))
         in.reject(

@@ -1,9 +1,11 @@
 // The Python module _settle: read a deck into plain values, compute a
 // problem given as the package's Python objects into NumPy arrays, and write
 // the program's report, results data file and computation log for it, and
-// the warnings of its console. Every
-// failure of the library, and every loaded area that fails its checks, is
-// raised as DeckError.
+// the warnings of its console; read a consolidation file and compute the
+// settlement with time. Every failure of the library, and every loaded area
+// that fails its checks, is raised as DeckError; a failure of the
+// consolidation file, of consolidation data or of its computation as
+// ConsolidationError, a kind of DeckError.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -13,7 +15,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bindings/ConsolidationConversion.h"
 #include "bindings/ProblemConversion.h"
 #include "model/Rules.h"
 #include "record/DiscardingStream.h"
@@ -25,6 +29,7 @@ namespace settle::bindings {
 namespace {
 
 PyObject* deckErrorType = nullptr;
+PyObject* consolidationErrorType = nullptr;
 
 const char* kindName(FailureKind kind) {
     switch (kind) {
@@ -71,12 +76,12 @@ py::str escaped(std::string_view text) {
     return py::reinterpret_steal<py::str>(s);
 }
 
-py::object newDeckError(const std::string& diagnostic) {
-    return py::reinterpret_borrow<py::object>(deckErrorType)(escaped(diagnostic));
+py::object newError(PyObject* type, const std::string& diagnostic) {
+    return py::reinterpret_borrow<py::object>(type)(escaped(diagnostic));
 }
 
-[[noreturn]] void raise(py::object error) {
-    PyErr_SetObject(deckErrorType, error.ptr());
+[[noreturn]] void raise(PyObject* type, py::object error) {
+    PyErr_SetObject(type, error.ptr());
     throw py::error_already_set();
 }
 
@@ -97,11 +102,11 @@ void setCommon(py::object& e, const std::string& diagnostic, const std::string& 
     e.attr("listing") = "";
 }
 
-[[noreturn]] void raiseFailure(const Failure& f) {
-    py::object e = newDeckError(f.diagnostic());
+[[noreturn]] void raiseFailure(PyObject* type, const Failure& f) {
+    py::object e = newError(type, f.diagnostic());
     setCommon(e, f.diagnostic(), kindName(f.kind()), f.number(), f.message(), f.unit(),
               f.fileName(), f.where().line, f.where().record, f.where().found);
-    raise(e);
+    raise(type, e);
 }
 
 std::string areaIdOf(const Problem& problem, int position) {
@@ -130,32 +135,43 @@ py::list areaList(const Problem& problem, const AreaErrorList& list) {
         message + ", unit " + std::to_string(kDeckUnit) + ", file " + fileName;
     std::ostringstream listing;
     writeAreaCheckListing(run, listing);
-    py::object e = newDeckError(diagnostic);
+    py::object e = newError(deckErrorType, diagnostic);
     setCommon(e, diagnostic, "area checks", 0, message, kDeckUnit, fileName, 0, "loaded areas", "");
     e.attr("shape_error_areas") = shapeList;
     e.attr("boundary_error_areas") = levelList;
     e.attr("listing") = latin1(listing.str());
-    raise(e);
+    raise(deckErrorType, e);
 }
 
+// The failures of a deck or problem are DeckError, those of settlement with
+// time ConsolidationError.
 template <typename Fn>
-auto translatingFailures(Fn fn) {
+auto translatingFailures(Fn fn, PyObject* type = deckErrorType) {
     try {
         return fn();
     } catch (const Failure& f) {
-        raiseFailure(f);
+        raiseFailure(type, f);
     }
 }
 
-// The name a problem's diagnostics give, as the bytes of the file name it
-// was read from: a name whose undecodable bytes Python holds as escapes gets
-// them back.
-std::string problemName(py::handle problem) {
-    if (!py::hasattr(problem, "name")) return "problem";
-    py::str name(problem.attr("name"));
+template <typename Fn>
+auto translatingConsolidationFailures(Fn fn) {
+    return translatingFailures(fn, consolidationErrorType);
+}
+
+// The name an object's diagnostics give, as the bytes of the file name it was
+// read from: a name whose undecodable bytes Python holds as escapes gets them
+// back.
+std::string nameOf(py::handle object, const char* otherwise) {
+    if (!py::hasattr(object, "name")) return otherwise;
+    py::str name(object.attr("name"));
     PyObject* bytes = PyUnicode_EncodeFSDefault(name.ptr());
     if (bytes == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::bytes>(bytes);
+}
+
+std::string problemName(py::handle problem) {
+    return nameOf(problem, "problem");
 }
 
 std::unique_ptr<Run> runFromPython(py::handle problem) {
@@ -259,6 +275,27 @@ std::unique_ptr<Run> readCheckedFile(const std::string& path) {
     return run;
 }
 
+// Consolidation data read by the library's reader, as plain values, with the
+// reader's warnings.
+py::tuple consolidationRead(const Run& run, const ConsolidationData& data,
+                            const std::vector<std::string>& warnings) {
+    py::list lines;
+    for (const std::string& w : warnings) lines.append(latin1(w));
+    return py::make_tuple(consolidationToPython(data, run.problem), py::tuple(lines));
+}
+
+// The package's Consolidation object for a run's problem, checked by every
+// rule of the reader.
+std::unique_ptr<ConsolidationData> checkedConsolidation(const Run& run, py::handle source) {
+    auto data = std::make_unique<ConsolidationData>();
+    const std::string name = nameOf(source, "consolidation data");
+    translatingConsolidationFailures([&] {
+        consolidationFromPython(source, run.problem, name, *data);
+        return 0;
+    });
+    return data;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_settle, m) {
@@ -274,6 +311,15 @@ PYBIND11_MODULE(_settle, m) {
         PyExc_ValueError, nullptr);
     if (deckErrorType == nullptr) throw py::error_already_set();
     m.attr("DeckError") = py::reinterpret_borrow<py::object>(deckErrorType);
+
+    consolidationErrorType = PyErr_NewExceptionWithDoc(
+        "settle.ConsolidationError",
+        "A consolidation file or consolidation data the program cannot run, or a settlement\n"
+        "with time it cannot compute: a DeckError whose unit is that of the consolidation\n"
+        "file (11) and whose line is the file's.",
+        deckErrorType, nullptr);
+    if (consolidationErrorType == nullptr) throw py::error_already_set();
+    m.attr("ConsolidationError") = py::reinterpret_borrow<py::object>(consolidationErrorType);
 
     m.def(
         "version", [] { return std::string(version()); }, "The library's version.");
@@ -353,6 +399,57 @@ PYBIND11_MODULE(_settle, m) {
         },
         py::arg("path"),
         "Reads and computes a deck file in the library alone, with no Python objects between.");
+
+    m.def(
+        "read_consolidation",
+        [](const std::string& path, py::handle problem) {
+            auto run = runFromPython(problem);
+            std::vector<std::string> warnings;
+            const ConsolidationData data = translatingConsolidationFailures(
+                [&] { return readConsolidationFile(std::filesystem::path(path), *run, warnings); });
+            return consolidationRead(*run, data, warnings);
+        },
+        py::arg("path"), py::arg("problem"),
+        "Reads a consolidation file for a Problem: its plain values and the reader's warnings.");
+
+    m.def(
+        "parse_consolidation",
+        [](const py::bytes& text, const std::string& name, py::handle problem) {
+            auto run = runFromPython(problem);
+            std::istringstream in{std::string(text)};
+            std::vector<std::string> warnings;
+            const ConsolidationData data = translatingConsolidationFailures(
+                [&] { return readConsolidationFile(in, name, *run, warnings); });
+            return consolidationRead(*run, data, warnings);
+        },
+        py::arg("text"), py::arg("name"), py::arg("problem"),
+        "Reads a consolidation file given as bytes for a Problem.");
+
+    m.def(
+        "check_consolidation",
+        [](py::handle problem, py::handle data) {
+            auto run = runFromPython(problem);
+            checkedConsolidation(*run, data);
+        },
+        py::arg("problem"), py::arg("data"),
+        "Checks a Consolidation for a Problem by every rule of the consolidation file.");
+
+    m.def(
+        "consolidate",
+        [](py::handle problem, py::handle data) {
+            auto run = runFromPython(problem);
+            DiscardingStream log;
+            computeReleased(*run, log);
+            auto checked = checkedConsolidation(*run, data);
+            ConsolidationResults results = translatingConsolidationFailures([&] {
+                py::gil_scoped_release release;
+                return consolidate(*run, *checked);
+            });
+            return consolidationResultsToPython(results);
+        },
+        py::arg("problem"), py::arg("data"),
+        "Computes the settlement with time of a Problem under a Consolidation: a dict of "
+        "NumPy arrays.");
 }
 
 }  // namespace settle::bindings

@@ -52,14 +52,15 @@ SettlementGrid refineGrid(const PlanBox& extent, int size, const RefinementSetti
 
 SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
-                                             const ProgressReport& progress) {
+                                             const ProgressReport& progress,
+                                             const ConsolidationData* atTime) {
     RefinementSetting setting;
     setting.span = span;
     setting.settlementFactor = unitsOfCode(problem.control.unitSystem).settlementPerLength;
     setting.areas = areaBoxesOf(problem);
     setting.settlements = [&](std::span<const PlanPosition> locations,
                               const ProgressReport& batchProgress) {
-        return computeSettlementsAt(problem, locations, threads, batchProgress);
+        return computeSettlementsAt(problem, locations, threads, batchProgress, {}, atTime);
     };
     setting.progress = progress;
     return refineGrid(extent, size, setting);

@@ -21,11 +21,13 @@ namespace settle::map {
 
 // An N x N grid over the extent as computeSettlementGrid gives it, computed
 // adaptively; `span` is the span of the grid's angular distortion (see
-// largestDistortionOverSpan). The result does not depend on the number of
+// largestDistortionOverSpan); at the time of `atTime` when given (see
+// computeSettlementsAt). The result does not depend on the number of
 // threads. Its computedPoints tells how many grid points were computed.
 SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
-                                             const ProgressReport& progress = {});
+                                             const ProgressReport& progress = {},
+                                             const ConsolidationData* atTime = nullptr);
 
 // The same refinement of whatever field `setting.settlements` computes.
 SettlementGrid refineGrid(const PlanBox& extent, int size, const RefinementSetting& setting);

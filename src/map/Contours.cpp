@@ -187,38 +187,6 @@ struct BorderStep {
 
 }  // namespace
 
-ContourLevels chooseContourLevels(double low, double high, int bands) {
-    ContourLevels c;
-    if (!(high - low > 1e-9 * std::max({1.0, std::abs(low), std::abs(high)}))) {
-        // A flat map: one band of unit width around the value.
-        const double base = std::floor(low);
-        c.levels = {base, base + 1.0};
-        c.step = 1.0;
-        c.decimals = 0;
-        return c;
-    }
-    const double raw = (high - low) / std::max(1, bands);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10.0 * magnitude;
-    for (double f : {1.0, 2.0, 2.5, 5.0})
-        if (f * magnitude >= raw * (1.0 - 1e-12)) {
-            step = f * magnitude;
-            break;
-        }
-    c.step = step;
-    const long first = static_cast<long>(std::floor(low / step + 1e-9));
-    long last = static_cast<long>(std::ceil(high / step - 1e-9));
-    if (last <= first) last = first + 1;
-    for (long k = first; k <= last; ++k) c.levels.push_back(static_cast<double>(k) * step);
-    c.decimals = 0;
-    while (c.decimals < 8) {
-        const double scaled = step * std::pow(10.0, c.decimals);
-        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) break;
-        ++c.decimals;
-    }
-    return c;
-}
-
 int levelsAtOrBelow(const std::vector<double>& levels, double v) {
     return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin());
 }

@@ -10,21 +10,20 @@
 #include <vector>
 
 #include "map/SettlementGrid.h"
+#include "report/RoundLevels.h"
 
 namespace settle::map {
 
-struct ContourLevels {
-    std::vector<double> levels;  // increasing; the first at or below the lowest value
-    double step = 1.0;
-    int decimals = 0;  // enough to print every level exactly
-};
+using ContourLevels = RoundLevels;
 
 // The number of bands the map aims at between its lowest and highest value.
 inline constexpr int kContourBands = 10;
 
 // Round levels (1, 2, 2.5 or 5 times a power of ten apart) covering
 // [low, high] in about `bands` bands.
-ContourLevels chooseContourLevels(double low, double high, int bands = kContourBands);
+inline ContourLevels chooseContourLevels(double low, double high, int bands = kContourBands) {
+    return roundLevels(low, high, bands);
+}
 
 // Points here are in grid index space: x is the column i, y the row j.
 // A ring is closed (its last point joins its first); a polyline is open

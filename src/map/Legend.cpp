@@ -43,10 +43,11 @@ constexpr double kCrossHalfHeight = 1.8;
 }  // namespace
 
 double writeLegend(std::ostream& out, const ContourLevels& c, const Problem& problem,
-                   const Units& u) {
+                   const Units& u, std::string_view atTime) {
     const std::size_t bands = c.levels.size() - 1;
     out << "<g class=\"legend\" fill=\"" << kInk << "\">\n";
-    text(out, kPanelX, kHeadingBaseline, "TOTAL SETTLEMENT", {kHeading, true});
+    text(out, kPanelX, kHeadingBaseline, "TOTAL SETTLEMENT" + std::string(atTime),
+         {kHeading, true});
     text(out, kPanelX, kUnitBaseline,
          std::string(u.settlementWord) + " (" + std::string(u.settlement) + ")", {kText});
     const double top = kBandsTop;

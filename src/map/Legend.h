@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 #include "map/Contours.h"
 #include "model/Problem.h"
@@ -10,8 +11,9 @@
 
 namespace settle::map {
 
-// Returns where the legend ends down the panel.
+// `atTime` follows the heading (" AT 2.5 YEARS", or nothing for the final
+// settlement). Returns where the legend ends down the panel.
 double writeLegend(std::ostream& out, const ContourLevels& levels, const Problem& problem,
-                   const Units& u);
+                   const Units& u, std::string_view atTime = {});
 
 }  // namespace settle::map

@@ -86,7 +86,7 @@ Box peakMarkBox(const PlanFrame& f, const SettlementGrid& grid, const Findings& 
 }
 
 double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Problem& problem,
-                         const Findings& fd, const Units& u, double top) {
+                         const Findings& fd, const Units& u, const DrawingInfo& info, double top) {
     const std::string length(u.length);
     double y = top;
     auto at = [&](double i, double j) {
@@ -125,6 +125,10 @@ double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Pr
             kFindingsIndent);
     say("Grid points computed from layer 1; settlement points", 0.0);
     say("from their own first layer (Table 7).", 0.0);
+    if (!info.time.empty()) {
+        say("Settlements at " + info.time + " by the consolidation file", 0.0);
+        say(info.consolidationFile, kFindingsIndent);
+    }
     out << "</g>\n";
     return y;
 }

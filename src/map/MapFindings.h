@@ -13,6 +13,7 @@
 #include "map/Labels.h"
 #include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
+#include "map/TitleBlock.h"
 #include "model/Problem.h"
 #include "model/Units.h"
 #include "settlement/Settlement.h"
@@ -38,8 +39,10 @@ void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGr
 // The space the cross at the largest settlement keeps clear of lettering.
 Box peakMarkBox(const PlanFrame& f, const SettlementGrid& grid, const Findings& fd);
 
-// The findings in words, in the panel from `top`; returns where they end.
+// The findings in words, in the panel from `top`, with a note of the time and
+// the consolidation file when the drawing shows the settlement at a time;
+// returns where they end.
 double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Problem& problem,
-                         const Findings& fd, const Units& u, double top);
+                         const Findings& fd, const Units& u, const DrawingInfo& info, double top);
 
 }  // namespace settle::map

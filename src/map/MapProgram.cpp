@@ -1,15 +1,8 @@
 #include "map/MapProgram.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,13 +16,13 @@
 #include "map/SvgMap.h"
 #include "model/Rules.h"
 #include "record/DiscardingStream.h"
-#include "record/EndingSignals.h"
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
 #include "record/GuidePlace.h"
 #include "record/InputFile.h"
 #include "record/RecordWriter.h"
 #include "record/UnitNumbers.h"
+#include "record/WholeOutputFile.h"
 #include "settle/settle.h"
 
 namespace settle::map {
@@ -75,166 +68,30 @@ std::string takeLength(std::string_view option, std::string_view text, double le
            boundText(most) + ", not '" + std::string(text) + "'";
 }
 
+// The time of --time: more than 0 and at most kMaxMapTime (never one that is
+// not finite); the mistake, or empty.
+std::string takeTime(std::string_view text, std::optional<double>& value) {
+    double time = 0.0;
+    if (parseNumber(text, time) && time > 0.0 && time <= kMaxMapTime) {
+        value = time;
+        return {};
+    }
+    return "--time needs a time over 0 and up to " + boundText(kMaxMapTime) +
+           " in the consolidation file's time unit, not '" + std::string(text) + "'";
+}
+
 Failure mapFileFailure(FailureKind kind, const std::string& name, std::string_view reason = {}) {
-    std::string message = std::string(standardMessage(kind)) + ", map file " + name;
-    if (!reason.empty()) message += " (" + std::string(reason) + ")";
-    return Failure(kind, message);
+    return outputFailure(kind, {"map file", name}, reason);
 }
 
-namespace fs = std::filesystem;
-
-// --- The temporary map file and the signals that end the program
-//
-// The name of the temporary map file while it exists (empty when there is
-// none): the one piece of process-wide state of the map, and the only one
-// allowed, because the handlers of SIGTERM, SIGINT and SIGHUP must find the
-// file to remove and may reach nothing but a fixed buffer. It is written only
-// while those signals are blocked, so a handler never reads half a name; the
-// program writes one map at a time, from the thread that runs it (the grid's
-// threads have ended by then).
-char temporaryMapName[PATH_MAX] = {};
-
-extern "C" void removeTemporaryAndEnd(int signal) {
-    if (temporaryMapName[0] != '\0') ::unlink(temporaryMapName);
-    endBySignal(signal);
-}
-
-// Creates the temporary file from `pattern` (ending in XXXXXX), its name
-// known to the handlers from the moment it exists. -1, with errno, when it
-// cannot be made.
-int createTemporaryMap(const std::string& pattern) {
-    if (pattern.size() >= sizeof temporaryMapName) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    const EndingSignalsBlocked blocked;
-    std::memcpy(temporaryMapName, pattern.c_str(), pattern.size() + 1);
-    const int fd = ::mkstemp(temporaryMapName);
-    const int error = errno;
-    if (fd < 0) temporaryMapName[0] = '\0';
-    errno = error;
-    return fd;
-}
-
-void removeTemporaryMap() {
-    const EndingSignalsBlocked blocked;
-    ::unlink(temporaryMapName);
-    temporaryMapName[0] = '\0';
-}
-
-// Renames the complete temporary file over `target`; false, with the
-// temporary file removed, when it cannot be.
-bool replaceByTemporaryMap(const std::string& target) {
-    const EndingSignalsBlocked blocked;
-    const bool renamed = ::rename(temporaryMapName, target.c_str()) == 0;
-    if (!renamed) ::unlink(temporaryMapName);
-    temporaryMapName[0] = '\0';
-    return renamed;
-}
-
-// --- The map file
-
-// Links followed before the chain is taken to be a loop, as the system does.
-constexpr int kMaxLinks = 40;
-
-// The file a name stands for: the name itself, or the end of its chain of
-// symbolic links (a link's relative target taken from the link's folder),
-// which need not exist yet. False, with errno, for a chain that does not end
-// or a link that cannot be read.
-bool resolveLinks(const std::string& name, std::string& file) {
-    file = name;
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) == target.size() || n == 0) {
-            errno = n == 0 ? ENOENT : ENAMETOOLONG;
-            return false;
-        }
-        target.resize(static_cast<std::size_t>(n));
-        const fs::path link(file);
-        if (target.front() != '/' && link.has_parent_path())
-            target = (link.parent_path() / target).string();
-        file = target;
-    }
-    errno = ELOOP;
-    return false;
-}
-
-// A regular file, at the output or at the end of its links: what a failed
-// run must not leave behind. Devices, pipes and folders are left alone, and
-// so are the links, which keep naming where the next map goes.
-void removeStaleMap(const std::string& name) {
-    std::string file;
-    struct stat st {};
-    if (resolveLinks(name, file) && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::unlink(file.c_str());
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A device or a pipe is written as it is. A pipe is opened without waiting,
-// so that one nobody reads is an open failure instead of a program that
-// never ends; once open, the writes wait for the reader as usual.
-void writeDirectly(const std::string& name, const std::string& file, bool pipe,
-                   const std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | (pipe ? O_NONBLOCK : 0));
-    if (fd < 0 && pipe && errno == ENXIO)
-        throw mapFileFailure(FailureKind::Open, name, "a pipe with no reader");
-    if (fd < 0) throw mapFileFailure(FailureKind::Open, name);
-    const int flags = ::fcntl(fd, F_GETFL);
-    const bool ok =
-        flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && writeAll(fd, bytes);
-    if (::close(fd) != 0 || !ok) throw mapFileFailure(FailureKind::Write, name);
-}
-
-// A file is written whole or not at all: into a temporary file in the
-// folder of the file the output names (through its symbolic links, which
-// stay links), with that file's permissions (a new file's as the umask
-// gives them), flushed to the disk and renamed over it once complete. A
-// failed write removes the temporary file. An output that exists and is not
-// a regular file (a device, a pipe) is written directly.
+// The map is written whole or not at all (record/WholeOutputFile.h).
 void writeMapFile(const std::string& name, const std::string& bytes,
                   const BeforeReplace& beforeReplace) {
-    std::string file;
-    if (!resolveLinks(name, file)) throw mapFileFailure(openFailureKind(errno), name);
-    struct stat st {};
-    const bool exists = ::stat(file.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) throw mapFileFailure(FailureKind::Open, name, "a folder");
-    if (exists && !S_ISREG(st.st_mode)) {
-        writeDirectly(name, file, S_ISFIFO(st.st_mode), bytes);
-        return;
-    }
-    mode_t mode = st.st_mode & 0777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const fs::path path(file);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const int fd =
-        createTemporaryMap((folder / ("." + path.filename().string() + ".XXXXXX")).string());
-    if (fd < 0) throw mapFileFailure(openFailureKind(errno), name);
-    ::fchmod(fd, mode);
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        removeTemporaryMap();
-        throw mapFileFailure(FailureKind::Write, name);
-    }
-    if (beforeReplace) beforeReplace(temporaryMapName);
-    if (!replaceByTemporaryMap(file)) throw mapFileFailure(FailureKind::Write, name);
+    writeWholeOutput(name, {"map file", name}, bytes, beforeReplace);
+}
+
+void removeStaleMap(const std::string& name) {
+    removeStaleOutput(name);
 }
 
 class ProgressLine {
@@ -262,11 +119,20 @@ class ProgressLine {
     int last_ = -1;
 };
 
+// Whether the output names one of the run's input files, which no failure
+// may remove.
+bool outputIsAnInput(const MapOptions& options) {
+    return sameFile(options.output, options.deck) ||
+           (!options.consolidation.empty() && sameFile(options.output, options.consolidation));
+}
+
 int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool showProgress,
                     const std::string& date, const BeforeReplace& beforeReplace) {
     RecordWriter console(consoleStream, kConsoleUnit, "console");
     if (sameFile(options.output, options.deck))
         throw mapFileFailure(FailureKind::Open, options.output, unitTitle(kDeckUnit));
+    if (!options.consolidation.empty() && sameFile(options.output, options.consolidation))
+        throw mapFileFailure(FailureKind::Open, options.output, unitTitle(kConsolidationUnit));
     std::ifstream deckFile;
     openInputFile(deckFile, kDeckUnit, options.deck);
     // The echo of the deck's records is the main program's; the map keeps
@@ -284,25 +150,41 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
         return 1;
     }
 
+    // For a time, the consolidation file, read for the deck (which it must
+    // fit), its warnings on the console as they are met.
+    DrawingInfo info;
+    std::optional<ConsolidationData> atTime;
+    if (options.time) {
+        std::vector<std::string> warnings;
+        const ConsolidationData data =
+            readConsolidationFile(std::filesystem::path(options.consolidation), *run, warnings);
+        for (const std::string& warning : warnings) console.writeRecord(warning);
+        atTime = atSingleTime(data, *options.time);
+        info.time = timeText(*options.time, data.timeUnit);
+        info.consolidationFile = options.consolidation;
+    }
+    const ConsolidationData* timeData = atTime ? &*atTime : nullptr;
+
     // The deck's own points first, exactly as the run computes them, so a
     // value that cannot be computed gives the main program's diagnostic.
     const std::unique_ptr<Run> deckRun = computeDeckRun(*problem);
-    const SettlementResults& deckResults = deckRun->settlement;
+    const SettlementResults deckResults =
+        atTime ? settlementsAtTime(*deckRun, *atTime) : deckRun->settlement;
     const PlanBox loaded = planExtent(*problem);
     const double margin = options.margin ? *options.margin : defaultMargin(*problem, loaded);
     ProgressLine progress(consoleStream);
     ProgressReport report;
     if (showProgress) report = [&progress](int done, int total) { progress(done, total); };
-    DrawingInfo info;
     info.version = SETTLE_VERSION;
     info.date = date;
     info.span = options.span ? *options.span : defaultSpan(loaded);
     const PlanBox extent = withMargin(loaded, margin);
     const SettlementGrid grid =
         options.fullGrid
-            ? computeSettlementGrid(*problem, extent, options.gridSize, options.threads, report)
+            ? computeSettlementGrid(*problem, extent, options.gridSize, options.threads, report,
+                                    timeData)
             : computeAdaptiveSettlementGrid(*problem, extent, options.gridSize, info.span,
-                                            options.threads, report);
+                                            options.threads, report, timeData);
     if (showProgress) progress.finish();
     if (isPageName(options.output)) {
         const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
@@ -311,8 +193,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
         const PageTables tables{std::filesystem::path(options.deck).stem().string(), layers.str(),
                                 points.str(), areas.str()};
         writeMapFile(options.output,
-                     renderProfilePage(*problem, deckRun->profile, deckResults, map, info.version,
-                                       info.date, tables),
+                     renderProfilePage(*problem, deckRun->profile, deckResults, map, info, tables),
                      beforeReplace);
         console.writeRecord("settlement-map: map and profiles written to " + options.output);
     } else {
@@ -328,6 +209,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
 std::string_view mapUsage() {
     return "usage: settlement-map DECK [-o MAP.svg | -o PAGE.html] [--grid N] [--margin M]\n"
            "                      [--span L] [--threads T] [--full-grid]\n"
+           "                      [--consolidation FILE --time T]\n"
            "       settlement-map --help | --version\n"
            "\n"
            "Reads the input deck DECK, computes the total settlement at the deck's\n"
@@ -353,6 +235,12 @@ std::string_view mapUsage() {
            "                 finely only where contours, the largest settlement and the\n"
            "                 distortion need it, drawing what the full grid draws as\n"
            "                 far as its estimates hold\n"
+           "  --consolidation FILE\n"
+           "                 the consolidation file of the deck (its drainage, rates and\n"
+           "                 loading stages), for the settlement at a time; with --time\n"
+           "  --time T       map the settlement at time T instead of the final settlement,\n"
+           "                 over 0 and up to 1e+09 in the consolidation file's time unit\n"
+           "                 (days or years); with --consolidation\n"
            "  --help         this text\n"
            "  --version      the program's name and version\n"
            "\n"
@@ -387,7 +275,8 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
             continue;
         }
         const bool takesValue = arg == "-o" || arg == "--grid" || arg == "--margin" ||
-                                arg == "--span" || arg == "--threads";
+                                arg == "--span" || arg == "--threads" || arg == "--consolidation" ||
+                                arg == "--time";
         if (takesValue) {
             if (k + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
@@ -404,6 +293,11 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
                 o.output = value;
                 continue;
             }
+            if (arg == "--consolidation") {
+                if (value.empty()) return fail("--consolidation needs a file name");
+                o.consolidation = value;
+                continue;
+            }
             std::string mistake;
             if (arg == "--grid")
                 mistake = takeWholeNumber(arg, value, kMinGridSize, kMaxGridSize, o.gridSize);
@@ -411,6 +305,8 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
                 mistake = takeWholeNumber(arg, value, 0, kMaxThreadOption, o.threads);
             else if (arg == "--margin")
                 mistake = takeLength(arg, value, 0.0, kMaxMargin, o.margin);
+            else if (arg == "--time")
+                mistake = takeTime(value, o.time);
             else
                 mistake = takeLength(arg, value, kMinSpan, kMaxSpan, o.span);
             if (!mistake.empty()) return fail(std::move(mistake));
@@ -423,6 +319,12 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
         haveDeck = true;
     }
     if (!haveDeck) return fail("no input deck given");
+    // A time means nothing without the file that gives the layers' rates,
+    // and the file nothing without a time.
+    if (!o.consolidation.empty() && !o.time)
+        return fail("--consolidation needs --time T, the time to map");
+    if (o.time && o.consolidation.empty())
+        return fail("--time needs --consolidation FILE, the deck's consolidation file");
     return parsed;
 }
 
@@ -477,7 +379,7 @@ std::string runDate(const char* sourceDateEpoch, std::string& error) {
 }
 
 void installMapSignalHandlers() {
-    installEndingSignalHandler(removeTemporaryAndEnd);
+    installOutputSignalHandlers();
 }
 
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
@@ -485,9 +387,9 @@ int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
     try {
         return computeAndWrite(options, console, showProgress, date, beforeReplace);
     } catch (const Failure& failure) {
-        // No map from an earlier run may stand as if it were this one's; the
-        // deck itself is never the output (refused above).
-        if (!sameFile(options.output, options.deck)) removeStaleMap(options.output);
+        // No map from an earlier run may stand as if it were this one's; an
+        // input file is never the output (refused above).
+        if (!outputIsAnInput(options)) removeStaleMap(options.output);
         try {
             RecordWriter writer(console, kConsoleUnit, "console");
             writer.writeRecord(failure.diagnostic());
@@ -495,7 +397,7 @@ int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
         }
         return 1;
     } catch (const std::exception& e) {
-        if (!sameFile(options.output, options.deck)) removeStaleMap(options.output);
+        if (!outputIsAnInput(options)) removeStaleMap(options.output);
         console << "settlement-map: " << e.what() << "; no map written\n" << std::flush;
         return 1;
     }

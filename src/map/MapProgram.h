@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "record/WholeOutputFile.h"
+
 namespace settle::map {
 
 struct MapOptions {
@@ -20,6 +22,10 @@ struct MapOptions {
     std::optional<double> span;    // of the grid's distortion; default: see defaultSpan
     int threads = 0;               // 0: all processor cores
     bool fullGrid = false;         // every grid point computed, none blended
+    // The settlement at `time` (in the file's time unit) by a consolidation
+    // file, instead of the final settlement: both given, or neither.
+    std::string consolidation;
+    std::optional<double> time;
     bool help = false;
     bool version = false;
 };
@@ -60,6 +66,9 @@ inline constexpr int kMaxThreadOption = kMaxGridSize * kMaxGridSize;
 inline constexpr double kMaxMargin = 100000.0;
 inline constexpr double kMinSpan = 0.01;
 inline constexpr double kMaxSpan = 100000.0;
+// A time after time 0 of the consolidation file, in its unit: more than 0
+// and at most a thousand million, which the sheet states in ten digits.
+inline constexpr double kMaxMapTime = 1.0e9;
 
 inline constexpr int kUsageStatus = 2;
 
@@ -81,17 +90,19 @@ std::string versionLine();
 // Called with the name of the temporary map file once the map is complete
 // in it, before it is renamed over the output: where a test can stop the
 // program.
-using BeforeReplace = std::function<void(const std::string& temporary)>;
+using BeforeReplace = settle::BeforeReplace;
 
-// Reads the deck, checks it, computes the deck's points and the grid and
+// Reads the deck, checks it (and for a time reads the consolidation file,
+// its warnings on the console), computes the deck's points and the grid and
 // writes the map. The map goes to a temporary file in the folder of the file
 // the output names (the end of its symbolic links, which stay links), renamed
 // over that file once complete and keeping its permissions; a device or a
-// pipe is written directly. An output that is the deck is refused, and after
-// any failure neither the temporary file nor an earlier map is left (a
-// link's file is removed, the link kept). Diagnostics go to the console;
-// returns the exit status: 0 for the map, 1 after a fatal diagnostic and for
-// a deck whose loaded areas failed their checks (named in one line, no map).
+// pipe is written directly. An output that is the deck (or the consolidation
+// file) is refused, and after any failure neither the temporary file nor an
+// earlier map is left (a link's file is removed, the link kept). Diagnostics
+// go to the console; returns the exit status: 0 for the map, 1 after a fatal
+// diagnostic and for a deck whose loaded areas failed their checks (named in
+// one line, no map).
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
            const std::string& date = "1970-01-01", const BeforeReplace& beforeReplace = {});
 

@@ -28,13 +28,13 @@ constexpr int kOneColumnPoints = 11;
 }  // namespace
 
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
-                        const Units& u, double top) {
+                        const Units& u, std::string_view atTime, double top) {
     const int points = problem.control.pointCount;
     if (points <= 0) return;
     const std::string length(u.length);
     double y = top;
     out << "<g class=\"point-schedule\" fill=\"" << kInk << "\">\n";
-    text(out, kPanelX, y, "SETTLEMENT POINTS", {kHeading, true});
+    text(out, kPanelX, y, "SETTLEMENT POINTS" + std::string(atTime), {kHeading, true});
     y += kBelowHeading;
     const int columns = points > kOneColumnPoints ? 2 : 1;
     const int rows = (points + columns - 1) / columns;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 #include "model/Problem.h"
 #include "model/Units.h"
@@ -12,8 +13,9 @@
 
 namespace settle::map {
 
-// From `top` down the panel; nothing without points.
+// From `top` down the panel; nothing without points. `atTime` follows the
+// heading (" AT 2.5 YEARS", or nothing for the final settlement).
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
-                        const Units& u, double top);
+                        const Units& u, std::string_view atTime, double top);
 
 }  // namespace settle::map

@@ -49,7 +49,7 @@ void svgText(std::ostream& out, double x, double y, const std::string& s, double
 }  // namespace
 
 std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile,
-                             const SettlementResults& results, int point) {
+                             const SettlementResults& results, int point, std::string_view atTime) {
     const Units units = unitsOfCode(problem.control.unitSystem);
     const std::string length(units.length), pressure(units.pressure), settlement(units.settlement);
     const int layers = problem.control.layerCount;
@@ -74,8 +74,9 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
         << mm(width) << ' ' << mm(height)
         << "\" font-family=\"Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
     out << "<title>"
-        << xmlText("Settlement point " + std::to_string(sp.number) + ": total settlement " +
-                   tableSettlement(results.totalSettlement[point]) + " " + settlement)
+        << xmlText("Settlement point " + std::to_string(sp.number) + ": total settlement" +
+                   std::string(atTime) + " " + tableSettlement(results.totalSettlement[point]) +
+                   " " + settlement)
         << "</title>\n";
     out << "<rect x=\"0\" y=\"0\" width=\"" << mm(width) << "\" height=\"" << mm(height)
         << "\" fill=\"#ffffff\"/>\n";
@@ -87,7 +88,8 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
     svgText(out, soilLeft, 6.0, "LAYERS", 2.4, "font-weight=\"bold\"");
     svgText(out, soilLeft, 10.5, "DEPTH " + length, 2.0);
     svgText(out, pLeft, 6.0, "PRESSURE AT LAYER CENTRE, " + pressure, 2.4, "font-weight=\"bold\"");
-    svgText(out, cLeft, 6.0, "COMPRESSION, " + settlement, 2.4, "font-weight=\"bold\"");
+    svgText(out, cLeft, 6.0, "COMPRESSION" + std::string(atTime) + ", " + settlement, 2.4,
+            "font-weight=\"bold\"");
     svgText(out, cLeft, 10.5,
             "TOTAL " + tableSettlement(results.totalSettlement[point]) + " " + settlement, 2.0,
             "class=\"profile-total\" font-weight=\"bold\"");
@@ -189,13 +191,13 @@ std::string renderProfileSvg(const Problem& problem, const LayerProfile& profile
 
 std::string renderProfilePage(const Problem& problem, const LayerProfile& profile,
                               const SettlementResults& results, const std::string& mapSvg,
-                              const std::string& version, const std::string& date,
-                              const PageTables& tables) {
+                              const DrawingInfo& info, const PageTables& tables) {
     const Units u = unitsOfCode(problem.control.unitSystem);
     const std::string title = trimmed(problem.control.titleLines[0].view());
+    const std::string atTime = atTimeText(info);
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
-        << xmlText("Settlement map and profiles: " + title) << "</title>\n"
+        << xmlText("Settlement map and profiles" + atTime + ": " + title) << "</title>\n"
         << "<style>\n"
            "body { font-family: Arial, 'Liberation Sans', Helvetica, sans-serif; margin: 12mm;"
            " color: #1a1a1a; }\n"
@@ -216,14 +218,19 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
            "</style>\n</head>\n<body>\n";
     out << "<h1>" << xmlText(title) << "</h1>\n";
     out << "<p class=\"meta\">" << xmlText(trimmed(problem.control.titleLines[1].view()))
-        << "<br>settlement-map " << xmlText(version) << ", run of " << xmlText(date) << "</p>\n";
+        << "<br>settlement-map " << xmlText(info.version) << ", run of " << xmlText(info.date);
+    if (!info.time.empty())
+        out << "<br>Settlements at " << xmlText(info.time) << " by the consolidation file "
+            << xmlText(info.consolidationFile);
+    out << "</p>\n";
     const auto link = [&](const char* table, const std::string& text) {
         return "<a class=\"csv\" download=\"" + xmlText(tables.stem + "-" + table + ".csv") +
                "\" href=\"" + csvDataAddress(text) + "\">" + table + "</a>";
     };
     out << "<p class=\"meta\">Tables for a spreadsheet (CSV, as foundation-settlement --csv "
-           "writes them): "
-        << link("layers", tables.layers) << ", " << link("points", tables.points) << ", "
+           "writes them"
+        << (info.time.empty() ? "" : ", of the final settlements")
+        << "): " << link("layers", tables.layers) << ", " << link("points", tables.points) << ", "
         << link("areas", tables.areas) << "</p>\n";
     out << mapSvg;
     for (int p = 0; p < problem.control.pointCount; ++p) {
@@ -231,18 +238,18 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
         out << "<section class=\"point\" id=\"point-" << sp.number << "\" data-point=\""
             << sp.number << "\">\n";
         out << "<h2>Settlement point " << sp.number << " at X = " << xmlText(coordinate(sp.x))
-            << ", Y = " << xmlText(coordinate(sp.y)) << ' ' << u.length << ": total settlement "
-            << xmlText(tableSettlement(results.totalSettlement[p])) << ' ' << u.settlement
-            << "</h2>\n";
+            << ", Y = " << xmlText(coordinate(sp.y)) << ' ' << u.length << ": total settlement"
+            << xmlText(atTime) << ' ' << xmlText(tableSettlement(results.totalSettlement[p])) << ' '
+            << u.settlement << "</h2>\n";
         out << "<p class=\"meta\">Computed from layer " << sp.firstLayer
             << " down; pressures at the centre of each layer, the final pressure being the "
                "overburden pressure plus the average stress increase.</p>\n";
         out << "<div class=\"profile-row\">\n";
-        out << renderProfileSvg(problem, profile, results, p);
+        out << renderProfileSvg(problem, profile, results, p, atTime);
         out << "<table class=\"layers\">\n<tr><th>LAYER</th><th>CENTRE DEPTH<br>" << u.length
             << "</th><th>THICKNESS<br>" << u.length << "</th><th>OVERBURDEN<br>" << u.pressure
             << "</th><th>INCREASE<br>" << u.pressure << "</th><th>FINAL<br>" << u.pressure
-            << "</th><th>COMPRESSION<br>" << u.settlement << "</th></tr>\n";
+            << "</th><th>COMPRESSION" << atTime << "<br>" << u.settlement << "</th></tr>\n";
         for (int l = 0; l < problem.control.layerCount; ++l) {
             const LayerValues v = valuesOf(profile, results, p, l);
             const bool computed = l + 1 >= sp.firstLayer;

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "consolidation/Consolidation.h"
 #include "record/DiscardingStream.h"
 #include "record/Failure.h"
 #include "record/RecordWriter.h"
@@ -60,8 +61,8 @@ struct BatchRun {
     DiscardingLog log;
 };
 
-void computeBatch(BatchRun& work, std::span<const PlanPosition> locations,
-                  std::span<float> totals) {
+void computeBatch(BatchRun& work, std::span<const PlanPosition> locations, std::span<float> totals,
+                  const ConsolidationData* atTime) {
     Problem& p = work.run.problem;
     p.control.pointCount = static_cast<std::int32_t>(locations.size());
     for (std::size_t k = 0; k < locations.size(); ++k) {
@@ -72,8 +73,14 @@ void computeBatch(BatchRun& work, std::span<const PlanPosition> locations,
         point.firstLayer = 1;
     }
     computeResults(work.run, work.log.writer());
+    if (atTime == nullptr) {
+        for (std::size_t k = 0; k < locations.size(); ++k)
+            totals[k] = work.run.settlement.totalSettlement[k];
+        return;
+    }
+    const ConsolidationResults c = computeConsolidation(work.run, *atTime);
     for (std::size_t k = 0; k < locations.size(); ++k)
-        totals[k] = work.run.settlement.totalSettlement[k];
+        totals[k] = c.total[static_cast<std::size_t>(c.at(0, static_cast<int>(k)))];
 }
 
 }  // namespace
@@ -117,10 +124,33 @@ std::unique_ptr<Run> computeDeckRun(const Problem& problem) {
     return run;
 }
 
+ConsolidationData atSingleTime(const ConsolidationData& data, double time) {
+    ConsolidationData one = data;
+    one.times = {};
+    one.times[0] = time;
+    one.timeCount = 1;
+    return one;
+}
+
+SettlementResults settlementsAtTime(const Run& run, const ConsolidationData& atTime) {
+    const ConsolidationResults c = computeConsolidation(run, atTime);
+    SettlementResults at = run.settlement;
+    for (int p = 0; p < c.pointCount; ++p) {
+        for (int l = 0; l < c.layerCount; ++l) {
+            const auto k = static_cast<std::size_t>(c.at(0, p, l));
+            at.layerSettlement[p][l] =
+                static_cast<float>(double(c.primary[k]) + double(c.secondary[k]));
+        }
+        at.totalSettlement[p] = c.total[static_cast<std::size_t>(c.at(0, p))];
+    }
+    return at;
+}
+
 std::vector<float> computeSettlementsAt(const Problem& problem,
                                         std::span<const PlanPosition> locations, int threads,
                                         const ProgressReport& progress,
-                                        const ThreadStarter& starter) {
+                                        const ThreadStarter& starter,
+                                        const ConsolidationData* atTime) {
     const int total = static_cast<int>(locations.size());
     std::vector<float> totals(locations.size(), 0.0f);
     const int batches = (total + kBatchSize - 1) / kBatchSize;
@@ -144,7 +174,7 @@ std::vector<float> computeSettlementsAt(const Problem& problem,
             const std::size_t count = std::min<std::size_t>(kBatchSize, locations.size() - first);
             try {
                 computeBatch(*work, locations.subspan(first, count),
-                             std::span<float>(totals).subspan(first, count));
+                             std::span<float>(totals).subspan(first, count), atTime);
             } catch (...) {
                 std::lock_guard lock(mutex);
                 if (b < failedBatch) failedBatch = b, failure = std::current_exception();
@@ -213,7 +243,8 @@ double SettlementGrid::y(int j) const {
 }
 
 SettlementGrid computeSettlementGrid(const Problem& problem, const PlanBox& extent, int size,
-                                     int threads, const ProgressReport& progress) {
+                                     int threads, const ProgressReport& progress,
+                                     const ConsolidationData* atTime) {
     SettlementGrid grid;
     grid.extent = extent;
     grid.size = size;
@@ -221,7 +252,7 @@ SettlementGrid computeSettlementGrid(const Problem& problem, const PlanBox& exte
     locations.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) locations.push_back({grid.x(i), grid.y(j)});
-    grid.total = computeSettlementsAt(problem, locations, threads, progress);
+    grid.total = computeSettlementsAt(problem, locations, threads, progress, {}, atTime);
     grid.computedPoints = static_cast<int>(grid.total.size());
     return grid;
 }

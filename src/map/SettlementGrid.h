@@ -1,6 +1,7 @@
 // Total settlements over a plan grid: every grid point is treated as a
 // settlement point whose computation begins at layer 1, and is computed by the
-// same stress and settlement functions as the deck's own points.
+// same stress and settlement functions as the deck's own points; the final
+// settlement, or the settlement at one time as a consolidation file gives it.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/Consolidation.h"
 #include "model/PlanGeometry.h"
 #include "model/Problem.h"
 #include "run/Run.h"
@@ -31,6 +33,15 @@ PlanBox withMargin(const PlanBox& extent, double margin);
 // exactly as the run computes them.
 std::unique_ptr<Run> computeDeckRun(const Problem& problem);
 
+// Consolidation data that asks for the settlement at one time alone: `data`
+// with its times replaced by `time` (in the data's time unit).
+ConsolidationData atSingleTime(const ConsolidationData& data, double time);
+
+// The settlements of a computed run's points at the one time of `atTime`, in
+// the places of the final ones: each layer's compression (primary and
+// secondary together) and each point's total. The stress increases stay.
+SettlementResults settlementsAtTime(const Run& run, const ConsolidationData& atTime);
+
 // Starts one worker thread; std::thread by default. A starter that throws
 // std::system_error (no more threads to be had) leaves the work to the
 // threads already started, or to the calling thread when there are none.
@@ -41,16 +52,19 @@ using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 using ProgressReport = std::function<void(int done, int total)>;
 
 // Total settlement (in. / mm) at each location, as for a settlement point at
-// that location with first layer 1. The locations are computed in batches of
-// at most 25 points on `threads` threads (0: all processor cores); each
-// location's total does not depend on the others nor on the number of threads.
-// At most kMaxThreads threads are used. A Failure of the computation is raised
-// again here, the first batch's first.
+// that location with first layer 1: the final settlement, or with `atTime`
+// (consolidation data checked against the problem, with one time) the
+// settlement at that time. The locations are computed in batches of at most
+// 25 points on `threads` threads (0: all processor cores); each location's
+// total does not depend on the others nor on the number of threads. At most
+// kMaxThreads threads are used. A Failure of the computation is raised again
+// here, the first batch's first.
 inline constexpr int kMaxThreads = 1024;
 std::vector<float> computeSettlementsAt(const Problem& problem,
                                         std::span<const PlanPosition> locations, int threads,
                                         const ProgressReport& progress = {},
-                                        const ThreadStarter& starter = {});
+                                        const ThreadStarter& starter = {},
+                                        const ConsolidationData* atTime = nullptr);
 
 // An N x N grid over an extent; row j runs along X at the j-th Y from yMin.
 struct SettlementGrid {
@@ -68,8 +82,9 @@ struct SettlementGrid {
 // a grid about the origin holds each point's mirror images exactly.
 double gridCoordinate(double low, double high, int index, int size);
 
-// Every point of the grid computed.
+// Every point of the grid computed; at the time of `atTime` when given.
 SettlementGrid computeSettlementGrid(const Problem& problem, const PlanBox& extent, int size,
-                                     int threads, const ProgressReport& progress = {});
+                                     int threads, const ProgressReport& progress = {},
+                                     const ConsolidationData* atTime = nullptr);
 
 }  // namespace settle::map

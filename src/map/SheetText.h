@@ -1,45 +1,30 @@
-// The texts of numbers and of deck values on the map's sheet and page:
-// millimetres as SVG writes them, values as the report prints them, deck
-// texts trimmed and escaped for XML.
+// The texts of numbers and of deck values on the map's sheet and page: those
+// every drawing shares (report/MarkupText.h), plan coordinates as the report
+// prints them, and the page's CSV tables as data addresses.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "report/MarkupText.h"
+
 namespace settle::map {
 
-// A length on the sheet in millimetres, to a hundredth: "12.50".
-std::string mm(double value);
-
-// A value to nine significant digits, for the data a drawing carries.
-std::string exact(double value);
-
-// A value with a fixed number of decimals, never "-0": "12.50", "0.00".
-std::string formatNumber(double value, int decimals);
-
-// A value as a report field of the width and decimals (F10.2 and the like)
-// prints it, without its blanks.
-std::string field(double value, int width, int decimals);
-
-// A settlement printed as Table 7 prints it (F8.3), without its blanks.
-std::string tableSettlement(float total);
+using settle::exact;
+using settle::field;
+using settle::formatNumber;
+using settle::mm;
+using settle::tableSettlement;
+using settle::trimmed;
+using settle::xmlText;
 
 // A deck's plan coordinate as the report prints it (F8.2), without its
 // blanks.
 std::string coordinate(float value);
 
-// Blanks trimmed from both ends of a deck text.
-std::string trimmed(std::string_view text);
-
 // A text as a data: address of a CSV file, every byte but the unreserved
 // ones (letters, digits, - . _ ~) percent-encoded, so that it stands in an
 // attribute as it is.
 std::string csvDataAddress(std::string_view text);
-
-// Escapes a text for XML: well-formed UTF-8 characters are kept, other bytes
-// above 0x9F are taken as Latin-1 characters (a deck written so), and control
-// bytes (C0, DEL and C1) become '?', so that any deck title gives a
-// well-formed UTF-8 file.
-std::string xmlText(std::string_view text);
 
 }  // namespace settle::map

@@ -22,21 +22,24 @@ namespace {
 // Labels keep this far inside the plan's frame.
 constexpr double kLabelsInsideFrame = 0.6;
 
-void writeSheet(std::ostream& out, const Problem& problem, const Units& u, bool standalone) {
+void writeSheet(std::ostream& out, const Problem& problem, const Units& u, const DrawingInfo& info,
+                bool standalone) {
     if (standalone) out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"settlement-map\" width=\""
         << mm(kSheetWidth) << "mm\" height=\"" << mm(kSheetHeight) << "mm\" viewBox=\"0 0 "
         << mm(kSheetWidth) << ' ' << mm(kSheetHeight)
         << "\" font-family=\"Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
-    out << "<title>" << xmlText("Settlement map: " + trimmed(problem.control.titleLines[0].view()))
+    out << "<title>"
+        << xmlText("Settlement map" + atTimeText(info) + ": " +
+                   trimmed(problem.control.titleLines[0].view()))
         << "</title>\n";
     out << "<rect class=\"background\" x=\"0\" y=\"0\" width=\"" << mm(kSheetWidth)
         << "\" height=\"" << mm(kSheetHeight) << "\" fill=\"#ffffff\"/>\n";
     rect(out, {kFrameLeft, kFrameTop, kFrameRight, kFrameBottom}, "none", kInk, 0.7);
     line(out, kPanelLeft, kFrameTop, kPanelLeft, kFrameBottom, kInk, 0.35);
     text(out, kPlanHeadingX, kPlanHeadingBaseline,
-         "PLAN - TOTAL SETTLEMENT IN " + std::string(u.settlementWord) + " (" +
-             std::string(u.settlement) + ")",
+         "PLAN - TOTAL SETTLEMENT" + atTimeText(info) + " IN " + std::string(u.settlementWord) +
+             " (" + std::string(u.settlement) + ")",
          {kPlanHeading, true, Anchor::Start, "class=\"plan-heading\""});
 }
 
@@ -50,7 +53,7 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
     const PlanFrame f = planFrameOf(grid, u.millimetresPerLength);
 
     std::ostringstream out;
-    writeSheet(out, problem, u, standalone);
+    writeSheet(out, problem, u, info, standalone);
 
     // The plan, from the bands up.
     writeBands(out, f, grid, fd.levels, u);
@@ -74,10 +77,11 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
     writeContourLabels(out, sheet, fd.levels, board);
 
     // The panel, top down, and the scale below the plan.
-    const double legendEnd = writeLegend(out, fd.levels, problem, u);
+    const double legendEnd = writeLegend(out, fd.levels, problem, u, atTimeText(info));
     const double findingsEnd =
-        writeFindingsText(out, grid, problem, fd, u, legendEnd + kAfterLegend);
-    writePointSchedule(out, problem, deckResults, u, findingsEnd + kAfterFindings);
+        writeFindingsText(out, grid, problem, fd, u, info, legendEnd + kAfterLegend);
+    writePointSchedule(out, problem, deckResults, u, atTimeText(info),
+                       findingsEnd + kAfterFindings);
     writeScaleBar(out, f, u);
     writeTitleBlock(out, problem, u, info, grid, f);
     out << "</svg>\n";

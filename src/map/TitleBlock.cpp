@@ -1,5 +1,6 @@
 #include "map/TitleBlock.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "map/SheetText.h"
@@ -27,6 +28,21 @@ constexpr double kSecondTitleDrop = 11.2;
 
 }  // namespace
 
+std::string timeText(double time, TimeUnit unit) {
+    // Up to 16 characters fixed (0.00000012345678); a longer one, a tiny
+    // time, reads better with its exponent.
+    constexpr std::ptrdiff_t kLongestFixed = 16;
+    char text[400];
+    auto written = std::to_chars(text, text + sizeof text, time, std::chars_format::fixed);
+    if (written.ec != std::errc() || written.ptr - text > kLongestFixed)
+        written = std::to_chars(text, text + sizeof text, time);
+    return std::string(text, written.ptr) + " " + timeUnitName(unit);
+}
+
+std::string atTimeText(const DrawingInfo& info) {
+    return info.time.empty() ? std::string() : " AT " + info.time;
+}
+
 void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
                      const DrawingInfo& info, const SettlementGrid& grid, const PlanFrame& f) {
     const double x0 = kPanelLeft, x1 = kFrameRight, mid = kTitleBlockMiddle;
@@ -51,7 +67,8 @@ void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
     text(out, x0 + indent, kTitleBlockTop + kSecondTitleDrop,
          trimmed(problem.control.titleLines[1].view()), {kText}, x1 - x0 - 2 * indent);
     cell(x0, x1 - x0, kDrawingRow, "DRAWING",
-         "SETTLEMENT MAP - TOTAL SETTLEMENT IN " + std::string(u.settlementWord));
+         "SETTLEMENT MAP - TOTAL SETTLEMENT" + atTimeText(info) + " IN " +
+             std::string(u.settlementWord));
     cell(x0, mid - x0, kUnitsRow, "UNITS",
          "LENGTH " + length + ", PRESSURE " + std::string(u.pressure) + ", SETTLEMENT " +
              settlement);

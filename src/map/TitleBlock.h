@@ -8,6 +8,7 @@
 
 #include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
+#include "model/Consolidation.h"
 #include "model/Problem.h"
 #include "model/Units.h"
 
@@ -18,7 +19,21 @@ struct DrawingInfo {
     std::string version;  // of the program
     std::string date;     // of the run, YYYY-MM-DD
     double span = 0.0;    // of the grid's angular distortion, deck length unit
+    // For the settlement at a time instead of the final settlement: the time
+    // as timeText states it ("2.5 YEARS") and the consolidation file's name.
+    // Both empty for the final settlement.
+    std::string time;
+    std::string consolidationFile;
 };
+
+// A time after time 0 of a consolidation file as the drawing states it, in
+// the fewest digits that give the value back, without an exponent while that
+// is short: "30 DAYS", "2.5 YEARS", "1000000 YEARS".
+std::string timeText(double time, TimeUnit unit);
+
+// What follows the name of the settlement shown in a heading: " AT 2.5 YEARS",
+// or nothing for the final settlement.
+std::string atTimeText(const DrawingInfo& info);
 
 void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
                      const DrawingInfo& info, const SettlementGrid& grid, const PlanFrame& f);

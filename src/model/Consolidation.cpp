@@ -29,4 +29,42 @@ double ratePerTimeUnit(double rate, std::int32_t unitSystem, TimeUnit timeUnit) 
     return perYear ? rate / kDaysPerYear : rate * kDaysPerYear;
 }
 
+std::string timeUnitName(TimeUnit unit) {
+    return unit == TimeUnit::Years ? "YEARS" : "DAYS";
+}
+
+std::string drainPatternName(DrainPattern pattern) {
+    return pattern == DrainPattern::Triangular ? "TRIANGULAR" : "SQUARE";
+}
+
+namespace {
+
+bool inSIUnits(std::int32_t unitSystem) {
+    return unitSystemOf(unitSystem) == UnitSystem::SIAbsolute;
+}
+
+}  // namespace
+
+std::string_view consolidationRateUnit(std::int32_t unitSystem) {
+    return inSIUnits(unitSystem) ? "M**2/YEAR" : "FT**2/DAY";
+}
+
+std::string_view dischargeCapacityUnit(std::int32_t unitSystem) {
+    return inSIUnits(unitSystem) ? "M**3/YEAR" : "FT**3/DAY";
+}
+
+std::string_view permeabilityUnit(std::int32_t unitSystem) {
+    return inSIUnits(unitSystem) ? "M/YEAR" : "FT/DAY";
+}
+
+double influenceDiameter(const DrainSet& drains) {
+    // The circle of the same area as the square or hexagonal cell of a drain.
+    const double factor = drains.pattern == DrainPattern::Triangular ? 1.05 : 1.128;
+    return factor * drains.spacing;
+}
+
+bool holdsPoint(const DrainSet& drains, double x, double y) {
+    return x >= drains.xMin && x <= drains.xMax && y >= drains.yMin && y <= drains.yMax;
+}
+
 }  // namespace settle

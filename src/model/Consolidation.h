@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "Problem.h"
 
@@ -82,5 +84,25 @@ double loadFraction(const LoadStage& stage, double t);
 // system's time, FT**2/DAY or M**2/YEAR) in length squared per the file's
 // time unit.
 double ratePerTimeUnit(double rate, std::int32_t unitSystem, TimeUnit timeUnit);
+
+// The words a consolidation file and the outputs use: "DAYS" / "YEARS",
+// "SQUARE" / "TRIANGULAR".
+std::string timeUnitName(TimeUnit unit);
+std::string drainPatternName(DrainPattern pattern);
+
+// The units of the file's rates by its unit system (1 U.S., 2 S.I.): a
+// coefficient of consolidation (FT**2/DAY, M**2/YEAR), a drain's discharge
+// capacity (FT**3/DAY, M**3/YEAR) and a permeability (FT/DAY, M/YEAR).
+std::string_view consolidationRateUnit(std::int32_t unitSystem);
+std::string_view dischargeCapacityUnit(std::int32_t unitSystem);
+std::string_view permeabilityUnit(std::int32_t unitSystem);
+
+// The diameter D_e of the cylinder of soil each drain of a set drains: 1.128
+// times the spacing in a square pattern, 1.05 times in a triangular one.
+double influenceDiameter(const DrainSet& drains);
+
+// Whether a drain set's plan rectangle holds the point (x, y), edges
+// included.
+bool holdsPoint(const DrainSet& drains, double x, double y);
 
 }  // namespace settle

@@ -113,6 +113,10 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
+std::string quotedFound(std::string_view text) {
+    return quoted(text);
+}
+
 void RecordReader::fail(FailureKind kind, std::string_view what, std::string_view text) const {
     DeckLocation place = where(what);
     if (!text.empty()) place.found = quoted(text);

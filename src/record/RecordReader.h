@@ -45,6 +45,10 @@ struct FreeReadNotes {
     std::string unread;  // what was left on the line, without its blanks
 };
 
+// The text read where a failure was found, in quotes for its diagnostic, cut
+// short when it is long: "\"1.0\"".
+std::string quotedFound(std::string_view text);
+
 class RecordReader {
   public:
     RecordReader(std::istream& in, int unit, std::string fileName);

@@ -26,6 +26,9 @@ std::string unitTitle(int unit) {
         case kAreasCsvUnit:
             title = "the areas CSV file";
             break;
+        case kConsolidationUnit:
+            title = "the consolidation file";
+            break;
         default:
             break;
     }

@@ -16,6 +16,8 @@ inline constexpr int kLogUnit = 7;
 inline constexpr int kLayersCsvUnit = 8;
 inline constexpr int kPointsCsvUnit = 9;
 inline constexpr int kAreasCsvUnit = 10;
+// The consolidation file beside a deck, for settlement with time.
+inline constexpr int kConsolidationUnit = 11;
 
 // What a unit is called in a diagnostic that names another unit: "the input
 // deck, unit 5".

@@ -11,9 +11,6 @@
 
 namespace settle {
 
-namespace {
-
-// A unit's name as a header's suffix: FT -> ft, IN. -> in.
 std::string unitSuffix(std::string_view unit) {
     std::string suffix;
     for (const char c : unit)
@@ -21,6 +18,8 @@ std::string unitSuffix(std::string_view unit) {
             suffix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return suffix;
 }
+
+namespace {
 
 struct ColumnUnits {
     std::string length, pressure, settlement, force;

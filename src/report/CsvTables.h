@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "model/Results.h"
 
@@ -14,6 +15,9 @@ namespace settle {
 
 // The record ending of the CSV tables.
 inline constexpr const char* kCsvLineEnd = "\r\n";
+
+// A unit's name as a header's suffix: FT -> ft, IN. -> in, KN/M**3 -> knm3.
+std::string unitSuffix(std::string_view unit);
 
 // The header rows, in the unit system's units (code as the deck gives it).
 std::string layerCsvHeader(std::int32_t unitSystem);

@@ -3,6 +3,9 @@
 
 #include <fstream>
 
+#include "consolidation/Consolidation.h"
+#include "input/ConsolidationReader.h"
+#include "model/ConsolidationRules.h"
 #include "model/DeckWarnings.h"
 #include "model/Rules.h"
 #include "record/InputFile.h"
@@ -65,6 +68,26 @@ void writeCsv(const Run& run, std::ostream& layers, std::ostream& points, std::o
     writeLayerCsv(run, layers);
     writePointCsv(run, points);
     writeAreaCsv(run, areas);
+}
+
+ConsolidationData readConsolidationFile(std::istream& file, const std::string& fileName,
+                                        const Run& run, std::vector<std::string>& warnings) {
+    return readConsolidation(file, fileName, run.problem, warnings);
+}
+
+ConsolidationData readConsolidationFile(const std::filesystem::path& file, const Run& run,
+                                        std::vector<std::string>& warnings) {
+    std::ifstream in;
+    openInputFile(in, kConsolidationUnit, file.string());
+    return readConsolidationFile(in, file.string(), run, warnings);
+}
+
+void checkConsolidation(const Run& run, const ConsolidationData& data, const std::string& name) {
+    refuseIfBroken(checkConsolidationRules(run.problem, data), kConsolidationUnit, name);
+}
+
+ConsolidationResults consolidate(const Run& run, const ConsolidationData& data) {
+    return computeConsolidation(run, data);
 }
 
 }  // namespace settle

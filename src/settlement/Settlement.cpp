@@ -34,8 +34,8 @@ float storeResult(const Problem& problem, double value, int point, int layer, co
     return stored;
 }
 
-// The compression of one layer below one point, unrounded, in inches or
-// millimetres.
+}  // namespace
+
 double layerCompression(const Problem& problem, const LayerState& state, int point, int layer,
                         float averageIncrease) {
     const Compressibility& c = problem.compressibilityOf(layer);
@@ -67,8 +67,6 @@ double layerCompression(const Problem& problem, const LayerState& state, int poi
     }
     return 0.0;
 }
-
-}  // namespace
 
 LayerStrains layerStrains(const Problem& problem, const LayerState& state, int point, int layer,
                           float averageIncrease) {
@@ -113,6 +111,11 @@ int firstLayerIndex(const SettlementPoint& point) {
     return std::max(point.firstLayer - 1, 0);
 }
 
+double averageOverLayer(float top, float centre, float bottom) {
+    // Simpson's rule over the top, centre and bottom of the layer.
+    return (((4.0 * centre) + top) + bottom) / 6.0;
+}
+
 void computeAverageStressIncrease(const Problem& problem, const StressIncreases& stressIncrease,
                                   SettlementResults& results) {
     for (int p = 0; p < problem.control.pointCount; ++p) {
@@ -120,12 +123,11 @@ void computeAverageStressIncrease(const Problem& problem, const StressIncreases&
         averages.fill(0.0f);
         const auto& stress = stressIncrease[p];
         for (int l = firstLayerIndex(problem.points[p]); l < problem.control.layerCount; ++l) {
-            // Simpson's rule over the top, centre and bottom of the layer.
-            const double top = stress[topSample(l)];
-            const double centre = stress[centreSample(l)];
-            const double bottom = stress[bottomSample(l)];
-            averages[l] = storeResult(problem, (((4.0 * centre) + top) + bottom) / 6.0, p, l,
-                                      "average stress increase");
+            averages[l] =
+                storeResult(problem,
+                            averageOverLayer(stress[topSample(l)], stress[centreSample(l)],
+                                             stress[bottomSample(l)]),
+                            p, l, "average stress increase");
         }
     }
 }

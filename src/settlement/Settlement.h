@@ -31,6 +31,19 @@ struct LayerStrains {
 LayerStrains layerStrains(const Problem& problem, const LayerState& state, int point, int layer,
                           float averageIncrease);
 
+// The compression of one layer below one point under an average stress
+// increase, unrounded, in inches or millimetres: the strain its relation
+// gives between the overburden pressure and that pressure plus the increase,
+// over the layer's thickness times its thickness factor. A negative increase
+// reads the same relation back (heave). Throws Failure as layerStrains does,
+// or where a curve's initial strain is not below 100 %.
+double layerCompression(const Problem& problem, const LayerState& state, int point, int layer,
+                        float averageIncrease);
+
+// The average stress increase over a layer from its top, centre and bottom
+// samples, unrounded.
+double averageOverLayer(float top, float centre, float bottom);
+
 void computeAverageStressIncrease(const Problem& problem, const StressIncreases& stressIncrease,
                                   SettlementResults& results);
 void computeSettlements(const Problem& problem, const LayerProfile& profile,

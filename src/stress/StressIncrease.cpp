@@ -1,5 +1,6 @@
 #include "stress/StressIncrease.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -85,11 +86,21 @@ class CircleValues {
     std::array<Row, kPairs> rows_;
 };
 
+// The sum of the stress increases with one more contribution: evaluated in
+// double, the new sum rounded once to single precision.
+float sumWith(float sum, double contribution) {
+    return toStored(static_cast<double>(sum) + contribution);
+}
+
 class AreaLoop {
   public:
     AreaLoop(const Problem& problem, std::span<const float> sampleDepth,
-             StressIncreases& stressIncrease, RecordWriter& log)
-        : problem_(problem), sampleDepth_(sampleDepth), stress_(stressIncrease), log_(log) {}
+             StressIncreases& stressIncrease, RecordWriter& log, AreaContributions* contributions)
+        : problem_(problem),
+          sampleDepth_(sampleDepth),
+          stress_(stressIncrease),
+          log_(log),
+          contributions_(contributions) {}
 
     void rectangle(int i);
     void circle(int i);
@@ -100,6 +111,7 @@ class AreaLoop {
     std::span<const float> sampleDepth_;
     StressIncreases& stress_;
     RecordWriter& log_;
+    AreaContributions* contributions_;  // null when they are not kept
     // Made with the first circle; only the slots are set then.
     std::unique_ptr<CircleValues> circleValues_;
 
@@ -118,12 +130,17 @@ class AreaLoop {
     // Adds one contribution, truncated influence x loading, rounding the new sum.
     void add(int area, int point, int sample, double value) {
         const double loading = problem_.areas[area].loading;
+        const double contribution = truncateToFiveDecimals(value) * loading;
         float& sum = stress_[point][sample];
-        const float stored = toStored(sum + truncateToFiveDecimals(value) * loading);
+        const float stored = sumWith(sum, contribution);
         if (!std::isfinite(stored))
             failAt(problem_, area, point, "a stress increase beyond the single-precision range",
                    sample);
         sum = stored;
+        if (contributions_ != nullptr) {
+            contributions_->value[area][point][sample] = contribution;
+            contributions_->reached[area][point][sample] = true;
+        }
     }
 };
 
@@ -227,10 +244,17 @@ void checkCapacities(const Problem& problem, std::span<const float> sampleDepth)
 }  // namespace
 
 void computeStressIncreases(const Problem& problem, std::span<const float> sampleDepth,
-                            StressIncreases& stressIncrease, RecordWriter& log) {
+                            StressIncreases& stressIncrease, RecordWriter& log,
+                            AreaContributions* contributions) {
     checkCapacities(problem, sampleDepth);
     for (auto& row : stressIncrease) row.fill(0.0f);
-    AreaLoop loop(problem, sampleDepth, stressIncrease, log);
+    if (contributions != nullptr) {
+        for (auto& rows : contributions->value)
+            for (auto& row : rows) row.fill(0.0);
+        for (auto& rows : contributions->reached)
+            for (auto& row : rows) row.fill(false);
+    }
+    AreaLoop loop(problem, sampleDepth, stressIncrease, log, contributions);
     for (int i = 0; i < problem.totalAreaCount(); ++i) {
         switch (problem.areas[i].shape) {
             case Circle:
@@ -242,6 +266,23 @@ void computeStressIncreases(const Problem& problem, std::span<const float> sampl
             default:
                 loop.rectangle(i);
                 break;
+        }
+    }
+}
+
+void scaledStressIncreases(const Problem& problem, const AreaContributions& contributions,
+                           std::span<const double> fractions, int point, std::span<float> stress) {
+    const int samples = problem.sampleCount();
+    std::fill(stress.begin(), stress.begin() + samples, 0.0f);
+    for (int a = 0; a < problem.totalAreaCount(); ++a) {
+        const auto& reached = contributions.reached[a][point];
+        const auto& value = contributions.value[a][point];
+        for (int s = 0; s < samples; ++s) {
+            if (!reached[s]) continue;
+            const float stored = sumWith(stress[s], value[s] * fractions[a]);
+            if (!std::isfinite(stored))
+                failAt(problem, a, point, "a stress increase beyond the single-precision range", s);
+            stress[s] = stored;
         }
     }
 }

@@ -17,7 +17,7 @@
 #include "RunScene.h"
 #include "TestNames.h"
 #include "app/CommandLine.h"
-#include "app/VisibleName.h"
+#include "record/VisibleName.h"
 #include "report/CsvTables.h"
 #include "settle/settle.h"
 

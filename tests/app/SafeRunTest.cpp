@@ -22,8 +22,8 @@
 #include "TestNames.h"
 #include "app/CommandLine.h"
 #include "app/RunDriver.h"
-#include "app/VisibleName.h"
 #include "record/UnitNumbers.h"
+#include "record/VisibleName.h"
 
 namespace settle {
 namespace {

@@ -11,7 +11,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "install failed")
 endif()
-foreach(header settle/settle.h settle/version.h settle/model/Problem.h settle/model/Results.h
+foreach(header settle/settle.h settle/version.h settle/model/Consolidation.h
+    settle/model/ConsolidationResults.h settle/model/Problem.h settle/model/Results.h
     settle/model/Units.h settle/record/Failure.h)
   if(NOT EXISTS ${WORK}/usr/include/${header})
     message(FATAL_ERROR "not installed: include/${header}")
@@ -20,7 +21,8 @@ endforeach()
 # Nothing of the computation's inside is installed.
 file(GLOB_RECURSE installed RELATIVE ${WORK}/usr/include ${WORK}/usr/include/*.h)
 list(SORT installed)
-set(expected settle/model/Problem.h settle/model/Results.h settle/model/Units.h
+set(expected settle/model/Consolidation.h settle/model/ConsolidationResults.h
+  settle/model/Problem.h settle/model/Results.h settle/model/Units.h
   settle/record/Failure.h settle/settle.h settle/version.h)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed headers: ${installed}")

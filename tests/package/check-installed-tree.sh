@@ -28,7 +28,7 @@ guide="$prefix/share/doc/settle"
 cmp "$source/LICENSE" "$guide/LICENSE" || fail "share/doc/settle/LICENSE is not the licence"
 cmp "$source/LICENSE" "$guide/copyright" || fail "share/doc/settle/copyright is not the licence"
 for file in "$source"/README.md "$source"/docs/*.md "$source"/docs/*.svg "$source"/docs/*.png \
-  "$source"/examples/*.dat "$source"/examples/consumer/*; do
+  "$source"/examples/*.dat "$source"/examples/*.con "$source"/examples/consumer/*; do
   relative="${file#"$source"/}"
   case "$relative" in
     README.md | docs/*) installed="$guide/$relative" ;;
@@ -61,6 +61,9 @@ bash "$here/check-man-page.sh" "$man1/foundation-settlement.1" \
   "$prefix/bin/foundation-settlement" --help
 "$prefix/bin/foundation-settlement" --help | tail -n 1 | grep -qxF "Documentation: $guide." \
   || fail "foundation-settlement --help does not name $guide"
+bash "$here/check-man-page.sh" "$man1/settlement-time.1" "$prefix/bin/settlement-time" --help
+"$prefix/bin/settlement-time" --help | tail -n 1 | grep -qxF "Documentation: $guide" \
+  || fail "settlement-time --help does not name $guide"
 if [ -x "$prefix/bin/settlement-map" ]; then
   bash "$here/check-man-page.sh" "$man1/settlement-map.1" "$prefix/bin/settlement-map" --help
   "$prefix/bin/settlement-map" --help | tail -n 1 | grep -qxF "Documentation: $guide" \

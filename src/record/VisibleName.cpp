@@ -1,4 +1,4 @@
-#include "app/VisibleName.h"
+#include "record/VisibleName.h"
 
 #include <cstdint>
 
