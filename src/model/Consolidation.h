@@ -21,11 +21,11 @@ enum class DrainPattern : std::int32_t { Square = 1, Triangular = 2 };
 
 // How one soil layer (in the deck's order) takes its load with time.
 struct LayerDrainage {
-    bool consolidates = false;   // false: drains freely (sand, gravel), settles at once
-    double cv = 0.0;             // FT**2/DAY (U.S.) or M**2/YEAR (S.I.)
+    bool consolidates = false;     // false: drains freely (sand, gravel), settles at once
+    double cv = 0.0;               // FT**2/DAY (U.S.) or M**2/YEAR (S.I.)
     double secondaryStrain = 0.0;  // C_alpha_eps, a fraction per log cycle of time; 0: none
-    double secondaryStart = 0.0;   // in the file's time unit; 0: when the layer is 95 % consolidated
-    std::int32_t fileLine = 0;     // for diagnostics; 0 when not read from a file
+    double secondaryStart = 0.0;  // in the file's time unit; 0: when the layer is 95 % consolidated
+    std::int32_t fileLine = 0;    // for diagnostics; 0 when not read from a file
 };
 
 // Vertical drains installed from the top of the profile down to `depth`

@@ -16,21 +16,23 @@ struct ConsolidationResults {
 
     // [time][point][layer], flattened by at(); zeros above a point's first
     // layer. Settlements in IN. or MM, pressures in KSF or KPA.
-    std::vector<float> primary;         // primary compression of the layer
-    std::vector<float> secondary;       // secondary compression of the layer
-    std::vector<double> layerDegree;    // primary at t over the layer's final primary
-    std::vector<double> layerExcess;    // average excess pore pressure over the layer
+    std::vector<float> primary;       // primary compression of the layer
+    std::vector<float> secondary;     // secondary compression of the layer
+    std::vector<double> layerDegree;  // primary at t over the layer's final primary
+    std::vector<double> layerExcess;  // average excess pore pressure over the layer
 
     // [time][point], flattened by at().
-    std::vector<float> totalPrimary;  // single-precision running sum over layers, as Table 7
-    std::vector<float> total;         // primary and secondary together
-    std::vector<double> degreeBySettlement;    // totalPrimary over finalPrimary
-    std::vector<double> degreeByPorePressure;  // 1 - average excess over average stress increase applied
+    std::vector<float> totalPrimary;         // single-precision running sum over layers, as Table 7
+    std::vector<float> total;                // primary and secondary together
+    std::vector<double> degreeBySettlement;  // totalPrimary over finalPrimary
+    std::vector<double>
+        degreeByPorePressure;  // 1 - average excess over average stress increase applied
 
     // [point]
-    std::vector<float> finalPrimary;  // when all excess pore pressure is gone, under the loads that stay
-    std::vector<double> time50;       // first time at 50 % of finalPrimary; < 0: not reached
-    std::vector<double> time90;       // first time at 90 %; < 0: not reached
+    std::vector<float>
+        finalPrimary;            // when all excess pore pressure is gone, under the loads that stay
+    std::vector<double> time50;  // first time at 50 % of finalPrimary; < 0: not reached
+    std::vector<double> time90;  // first time at 90 %; < 0: not reached
     // [point][layer]
     std::vector<float> finalLayerPrimary;
 

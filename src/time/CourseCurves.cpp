@@ -82,8 +82,11 @@ Axis timeAxis(const ConsolidationResults& r, bool logarithmic) {
     return linearAxis(0.0, last, 8, kPlotLeft, kPlotRight);
 }
 
+// The curves run through `c` (the wanted times and those between them), the
+// marks at the wanted times of `r`.
 void drawPanel(std::ostream& out, const Panel& panel, const Run& run, const ConsolidationData& data,
-               const ConsolidationResults& r, const Axis& settlementAxisOfSheet) {
+               const ConsolidationResults& r, const ConsolidationResults& c,
+               const Axis& settlementAxisOfSheet) {
     const Units units = unitsOfCode(run.problem.control.unitSystem);
     const Axis time = timeAxis(r, panel.logarithmic);
     Axis settlement = settlementAxisOfSheet;
@@ -148,9 +151,13 @@ void drawPanel(std::ostream& out, const Panel& panel, const Run& run, const Cons
             << xmlText("Settlement point " + std::to_string(number) + ": total settlement, " +
                        std::string(units.settlement))
             << "</title>\n<path d=\"";
-        for (int t = 0; t < r.timeCount; ++t)
-            out << (t == 0 ? "M" : "L") << mm(place(time, r.times[t])) << ' '
-                << mm(place(settlement, r.total[r.at(t, p)]));
+        bool started = false;
+        for (int t = 0; t < c.timeCount; ++t) {
+            if (!within(time, c.times[t])) continue;
+            out << (started ? "L" : "M") << mm(place(time, c.times[t])) << ' '
+                << mm(place(settlement, c.total[c.at(t, p)]));
+            started = true;
+        }
         out << "\" stroke-width=\"0.45\" " << dashAttribute(pointDashes(p)) << "/>\n";
         for (int t = 0; t < r.timeCount; ++t)
             out << "<circle cx=\"" << mm(place(time, r.times[t])) << "\" cy=\""
@@ -201,7 +208,7 @@ std::string_view pointDashes(int point) {
 
 std::string renderCourseSvg(const Run& run, const ConsolidationData& data,
                             const ConsolidationResults& r, std::string_view version,
-                            bool standalone) {
+                            bool standalone, const ConsolidationResults* curve) {
     std::ostringstream out;
     if (standalone) out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"settlement-time\" width=\""
@@ -219,10 +226,13 @@ std::string renderCourseSvg(const Run& run, const ConsolidationData& data,
            "text-anchor=\"end\" font-weight=\"bold\"");
     letter(out, kLegendRight, 15.5, "settlement-time " + std::string(version), 2.5,
            "text-anchor=\"end\"");
-    double low = 0.0, high = 0.0;
+    const ConsolidationResults& c = curve != nullptr ? *curve : r;
+    double low = 0.0, high = 0.0, curveLow = 0.0, curveHigh = 0.0;
     settlementRange(r, low, high);
-    const Axis settlement = linearAxis(low, high, 6, 0.0, 1.0);
-    for (const Panel& panel : kPanels) drawPanel(out, panel, run, data, r, settlement);
+    settlementRange(c, curveLow, curveHigh);
+    const Axis settlement =
+        linearAxis(std::min(low, curveLow), std::max(high, curveHigh), 6, 0.0, 1.0);
+    for (const Panel& panel : kPanels) drawPanel(out, panel, run, data, r, c, settlement);
     drawLegend(out, run, r);
     out << "</svg>\n";
     return out.str();

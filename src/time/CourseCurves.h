@@ -20,9 +20,11 @@ std::string_view pointColour(int point);
 std::string_view pointDashes(int point);
 
 // The chart as SVG: a file of its own (`standalone`) or an element to place
-// in a page.
+// in a page. Each curve runs through `curve` where given (the results at the
+// times of curveData, which include the wanted ones), else straight from one
+// wanted time to the next; the marks are at the wanted times of `results`.
 std::string renderCourseSvg(const Run& run, const ConsolidationData& data,
                             const ConsolidationResults& results, std::string_view version,
-                            bool standalone = true);
+                            bool standalone = true, const ConsolidationResults* curve = nullptr);
 
 }  // namespace settle::timecourse

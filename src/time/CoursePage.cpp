@@ -34,7 +34,8 @@ constexpr const char* kStyle =
 }  // namespace
 
 std::string renderCoursePage(const Run& run, const ConsolidationData& data,
-                             const ConsolidationResults& r, std::string_view version) {
+                             const ConsolidationResults& r, std::string_view version,
+                             const ConsolidationResults* curve) {
     const Problem& problem = run.problem;
     const Units u = unitsOfCode(problem.control.unitSystem);
     const std::string timeUnit = timeUnitName(data.timeUnit);
@@ -49,7 +50,7 @@ std::string renderCoursePage(const Run& run, const ConsolidationData& data,
         << "<br>settlement-time " << xmlText(version)
         << ": settlement with time at every settlement point, times in " << timeUnit
         << ", settlements in " << xmlText(s) << "</p>\n";
-    out << renderCourseSvg(run, data, r, version, false);
+    out << renderCourseSvg(run, data, r, version, false, curve);
     for (int p = 0; p < r.pointCount; ++p) {
         const SettlementPoint& sp = problem.points[p];
         out << "<section class=\"point\" id=\"point-" << sp.number << "\" data-point=\""

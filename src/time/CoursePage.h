@@ -14,7 +14,10 @@
 
 namespace settle::timecourse {
 
+// `curve`, where given, holds the results the chart's curves run through
+// (see renderCourseSvg).
 std::string renderCoursePage(const Run& run, const ConsolidationData& data,
-                             const ConsolidationResults& results, std::string_view version);
+                             const ConsolidationResults& results, std::string_view version,
+                             const ConsolidationResults* curve = nullptr);
 
 }  // namespace settle::timecourse

@@ -20,6 +20,7 @@
 #include "time/CourseCurves.h"
 #include "time/CoursePage.h"
 #include "time/CourseText.h"
+#include "time/CurveTimes.h"
 
 namespace settle::timecourse {
 
@@ -70,15 +71,13 @@ void tell(std::ostream& consoleStream, const Failure& failure) {
 
 std::string render(const TimeOptions& options, const Run& run, const ConsolidationData& data,
                    const ConsolidationResults& results) {
-    switch (options.kind) {
-        case OutputKind::Csv:
-            return courseCsv(run, data, results);
-        case OutputKind::Svg:
-            return renderCourseSvg(run, data, results, version());
-        case OutputKind::Page:
-            return renderCoursePage(run, data, results, version());
-    }
-    return {};
+    if (options.kind == OutputKind::Csv) return courseCsv(run, data, results);
+    // The chart's curves follow the settlement between the wanted times.
+    const ConsolidationResults curve = consolidate(run, curveData(data));
+    refuseNonFinite(run, curve);
+    if (options.kind == OutputKind::Svg)
+        return renderCourseSvg(run, data, results, version(), true, &curve);
+    return renderCoursePage(run, data, results, version(), &curve);
 }
 
 int computeAndWrite(const TimeOptions& options, std::ostream& consoleStream) {

@@ -598,7 +598,8 @@ TEST(ConsolidationTest, WaterFromBelowNeverTakesALayerBelowItsLeastEffectiveStre
     run->problem.compressibilities[0].slope = 0.1f;  // F-log P
     computeRun(*run);
     const std::vector<double> times = {1.0, 10.0, 100.0, 1e7};
-    const ConsolidationResults r = computeConsolidation(*run, clayData({upper, lower}, times, false));
+    const ConsolidationResults r =
+        computeConsolidation(*run, clayData({upper, lower}, times, false));
     bool held = false;
     for (int k = 0; k + 1 < r.timeCount; ++k) {
         // Where the inflow would have it swell, it keeps its initial state.
