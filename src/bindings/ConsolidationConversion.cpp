@@ -20,11 +20,11 @@ namespace settle::bindings {
 namespace {
 
 // C_alpha_eps is given in percent and held as a fraction, as the reader
-// takes it from the file: the percent over 100, in double.
+// takes it from the file (secondaryStrainOfPercent).
 constexpr double kPercent = 100.0;
 
 double fractionOfPercent(double percent) {
-    return percent / kPercent;
+    return secondaryStrainOfPercent(percent);
 }
 
 // The percent whose fraction is held. Near fraction * 100, a few units in

@@ -411,7 +411,8 @@ void Reader::readLayer() {
         layer.cv = real(3, "c_v");
         // C_alpha_eps is given in percent, held as a fraction as the deck's
         // strains are.
-        if (fields_.size() > 4) layer.secondaryStrain = real(4, "C_alpha_eps") / 100.0;
+        if (fields_.size() > 4)
+            layer.secondaryStrain = secondaryStrainOfPercent(real(4, "C_alpha_eps"));
         if (fields_.size() > 5)
             layer.secondaryStart = real(5, "the start of secondary compression");
     } else {

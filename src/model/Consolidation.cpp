@@ -22,6 +22,10 @@ double loadFraction(const LoadStage& stage, double t) {
     return on - rampFraction(stage.removalStart, stage.removalDuration, t);
 }
 
+double secondaryStrainOfPercent(double percent) {
+    return percent / 100.0;
+}
+
 double ratePerTimeUnit(double rate, std::int32_t unitSystem, TimeUnit timeUnit) {
     // U.S. rates are per day, S.I. rates per year.
     const bool perYear = unitSystemOf(unitSystem) == UnitSystem::SIAbsolute;

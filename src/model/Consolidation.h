@@ -85,6 +85,10 @@ double loadFraction(const LoadStage& stage, double t);
 // time unit.
 double ratePerTimeUnit(double rate, std::int32_t unitSystem, TimeUnit timeUnit);
 
+// C_alpha_eps as the problem holds it (a fraction per log cycle) from the
+// percent a file or a user gives: the percent over 100, in double.
+double secondaryStrainOfPercent(double percent);
+
 // The words a consolidation file and the outputs use: "DAYS" / "YEARS",
 // "SQUARE" / "TRIANGULAR".
 std::string timeUnitName(TimeUnit unit);
