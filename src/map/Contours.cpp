@@ -187,6 +187,12 @@ struct BorderStep {
 
 }  // namespace
 
+SettlementGrid drawnGrid(const SettlementGrid& grid) {
+    SettlementGrid drawn = grid;
+    for (float& v : drawn.total) v = static_cast<float>(drawnSettlement(v));
+    return drawn;
+}
+
 int levelsAtOrBelow(const std::vector<double>& levels, double v) {
     return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin());
 }

@@ -25,6 +25,23 @@ inline ContourLevels chooseContourLevels(double low, double high, int bands = kC
     return roundLevels(low, high, bands);
 }
 
+// The settlements the sheet prints (the schedule, the point labels) carry
+// three decimals; a settlement within half of that last digit of zero is
+// round-off of a place no load reaches, drawn as no settlement at all: it
+// neither opens a band of heave nor carries a contour of its own.
+inline constexpr double kPrintedSettlementStep = 0.001;
+inline double drawnSettlement(double v) {
+    return v < kPrintedSettlementStep / 2.0 && v > -kPrintedSettlementStep / 2.0 ? 0.0 : v;
+}
+
+// The levels of settlements from `low` to `high`, as drawn.
+inline ContourLevels settlementLevels(double low, double high) {
+    return chooseContourLevels(drawnSettlement(low), drawnSettlement(high), kContourBands);
+}
+
+// The grid with its settlements as drawn, for the bands and contour lines.
+SettlementGrid drawnGrid(const SettlementGrid& grid);
+
 // Points here are in grid index space: x is the column i, y the row j.
 // A ring is closed (its last point joins its first); a polyline is open
 // where it meets the edge of the grid and closed (first point repeated at

@@ -54,6 +54,57 @@ GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span
     return worst;
 }
 
+std::vector<PlanPosition> spanPairPlaces(const SettlementGrid& grid, const GridDistortion& onGrid,
+                                         double span) {
+    std::vector<PlanPosition> places;
+    if (grid.size < 2 || !(span > 0.0)) return places;
+    const PlanBox& e = grid.extent;
+    const double hx = e.width() / (grid.size - 1), hy = e.height() / (grid.size - 1);
+    // A grid too coarse for any step of about one span: about its largest
+    // settlement, where the bowl is steepest nearby.
+    const GridPeak peak = largestSettlement(grid);
+    const bool paired = onGrid.value > 0.0;
+    const double mx = paired ? (grid.x(onGrid.i1) + grid.x(onGrid.i2)) / 2.0 : grid.x(peak.i);
+    const double my = paired ? (grid.y(onGrid.j1) + grid.y(onGrid.j2)) / 2.0 : grid.y(peak.j);
+    const double middles[5][2] = {{mx, my},
+                                  {mx - hx / 2.0, my},
+                                  {mx + hx / 2.0, my},
+                                  {mx, my - hy / 2.0},
+                                  {mx, my + hy / 2.0}};
+    // The places as the settlement is computed at them, in single precision.
+    auto place = [](double x, double y) {
+        return PlanPosition{double(static_cast<float>(x)), double(static_cast<float>(y))};
+    };
+    auto inside = [&e](const PlanPosition& p) {
+        return p.x >= e.xMin && p.x <= e.xMax && p.y >= e.yMin && p.y <= e.yMax;
+    };
+    for (const auto& [cx, cy] : middles)
+        for (int k = 0; k < kSpanDirections; ++k) {
+            const double angle = std::numbers::pi * k / kSpanDirections;
+            const double dx = span / 2.0 * std::cos(angle), dy = span / 2.0 * std::sin(angle);
+            const PlanPosition a = place(cx - dx, cy - dy), b = place(cx + dx, cy + dy);
+            if (!inside(a) || !inside(b)) continue;
+            places.push_back(a);
+            places.push_back(b);
+        }
+    return places;
+}
+
+SpanPair largestSpanPair(std::span<const PlanPosition> places, std::span<const float> totals,
+                         double settlementFactor) {
+    SpanPair worst;
+    for (std::size_t k = 0; k + 1 < places.size() && k + 1 < totals.size(); k += 2) {
+        const PlanPosition& a = places[k];
+        const PlanPosition& b = places[k + 1];
+        const double distance = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(distance > 0.0)) continue;
+        const double value =
+            std::abs(double(totals[k + 1]) - double(totals[k])) / (settlementFactor * distance);
+        if (value > worst.value) worst = {a, b, distance, value};
+    }
+    return worst;
+}
+
 double defaultSpan(const PlanBox& loaded) {
     const double tenth = std::max(loaded.width(), loaded.height()) / 10.0;
     if (!(tenth > 0.0)) return 1.0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,30 @@ void forEachSpanPair(int size, const std::vector<SpanOffset>& offsets, double se
 // converts a length into the settlement unit (12 in. per FT, 1000 mm per M).
 GridDistortion largestDistortionOverSpan(const SettlementGrid& grid, double span,
                                          double settlementFactor);
+
+// The distortion over the span as the sheet states it: between two plan
+// places one span apart (off the grid where the grid has no step of that
+// length), their settlements computed as the grid's points are.
+struct SpanPair {
+    PlanPosition first;
+    PlanPosition second;
+    double distance = 0.0;  // between the places as computed
+    double value = 0.0;     // dimensionless
+};
+
+// The places of the pairs weighed for the distortion over the span, first
+// and second end in turn: pairs exactly one span long in each of
+// kSpanDirections directions, centred on the middle of the grid's largest
+// pair (`onGrid`), or on the grid's largest settlement when the grid holds
+// no pair, and on the places half a grid spacing beside that middle; both
+// ends within the grid's extent.
+std::vector<PlanPosition> spanPairPlaces(const SettlementGrid& grid, const GridDistortion& onGrid,
+                                         double span);
+
+// The largest distortion of those pairs from the settlements at their
+// places; `settlementFactor` as for largestDistortionOverSpan.
+SpanPair largestSpanPair(std::span<const PlanPosition> places, std::span<const float> totals,
+                         double settlementFactor);
 
 // A span for the grid's distortion when none is given: a tenth of the larger
 // side of the plan of the loaded areas and points, rounded down to 1, 2, 2.5

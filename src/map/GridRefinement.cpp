@@ -40,8 +40,9 @@ void reopen(RefinementState& s, const Cell& c) {
 // corners.
 void wantBesideCrossedCell(RefinementState& s, int i, int j) {
     const int n = s.size();
-    const double corners[4] = {s.value(i, j), s.value(i + 1, j), s.value(i, j + 1),
-                               s.value(i + 1, j + 1)};
+    const double corners[4] = {drawnSettlement(s.value(i, j)), drawnSettlement(s.value(i + 1, j)),
+                               drawnSettlement(s.value(i, j + 1)),
+                               drawnSettlement(s.value(i + 1, j + 1))};
     const double lo = std::min({corners[0], corners[1], corners[2], corners[3]});
     const double hi = std::max({corners[0], corners[1], corners[2], corners[3]});
     const double reach = (hi - lo) / 2.0;
@@ -52,7 +53,7 @@ void wantBesideCrossedCell(RefinementState& s, int i, int j) {
     for (const auto& [a, b] : ring) {
         if (a < 0 || b < 0 || a >= n || b >= n) continue;
         if (s.points[s.index(a, b)] != PointState::Open) continue;
-        const double v = s.value(a, b);
+        const double v = drawnSettlement(s.value(a, b));
         for (auto level = first; level != last; ++level)
             if (std::abs(v - *level) < reach) {
                 want(s, a, b);
@@ -123,7 +124,7 @@ void computeWanted(RefinementState& s, const RefinementSetting& setting) {
         ++s.computedCount;
     }
     s.wanted.clear();
-    s.levels = chooseContourLevels(s.lowest, s.highest, kContourBands).levels;
+    s.levels = settlementLevels(s.lowest, s.highest).levels;
 }
 
 void openCoarseCells(RefinementState& s, const RefinementSetting& setting) {
@@ -153,8 +154,9 @@ bool overSmallArea(const RefinementState& s, const RefinementSetting& setting, c
 }
 
 bool isDoubtful(const RefinementState& s, const Cell& c) {
-    const double corners[4] = {s.value(c.i0, c.j0), s.value(c.i1, c.j0), s.value(c.i1, c.j1),
-                               s.value(c.i0, c.j1)};
+    const double corners[4] = {
+        drawnSettlement(s.value(c.i0, c.j0)), drawnSettlement(s.value(c.i1, c.j0)),
+        drawnSettlement(s.value(c.i1, c.j1)), drawnSettlement(s.value(c.i0, c.j1))};
     const double lo = std::min({corners[0], corners[1], corners[2], corners[3]});
     const double hi = std::max({corners[0], corners[1], corners[2], corners[3]});
     const double findings = kFindingsMargin * c.error;
@@ -162,7 +164,7 @@ bool isDoubtful(const RefinementState& s, const Cell& c) {
     // The smallest settlement only places the levels: a cell that may hold a
     // smaller one is looked into only if that would move them.
     if (!(lo - findings > s.lowest) &&
-        chooseContourLevels(lo - findings, s.highest, kContourBands).levels != s.levels)
+        settlementLevels(lo - findings, s.highest).levels != s.levels)
         return true;
     const int low = levelsAtOrBelow(s.levels, lo - c.error),
               high = levelsAtOrBelow(s.levels, hi + c.error);
@@ -282,7 +284,7 @@ bool wantContourCells(RefinementState& s) {
     const int n = s.size();
     std::vector<int> place(s.points.size());
     for (std::size_t k = 0; k < s.points.size(); ++k)
-        place[k] = levelsAtOrBelow(s.levels, s.grid.total[k]);
+        place[k] = levelsAtOrBelow(s.levels, drawnSettlement(s.grid.total[k]));
     for (int j = 0; j + 1 < n; ++j)
         for (int i = 0; i + 1 < n; ++i) {
             const int b = place[s.index(i, j)];

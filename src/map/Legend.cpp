@@ -93,7 +93,7 @@ double writeLegend(std::ostream& out, const ContourLevels& c, const Problem& pro
     row("LARGEST SETTLEMENT ON THE GRID");
     line(out, sx, y, sx + w, y, kSpanInk, 0.6);
     row("LARGEST DISTORTION OVER THE SPAN");
-    line(out, sx, y, sx + w, y, kPairInk, 0.5, "stroke-dasharray=\"1.6 0.8\"");
+    line(out, sx, y, sx + w, y, kPairInk, 0.5, kPairDashes);
     row("LARGEST DISTORTION, POINT PAIR");
     out << "</g>\n";
     return std::max(bandsEnd, y);

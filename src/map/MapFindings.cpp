@@ -27,7 +27,8 @@ constexpr double kFindingsRightRoom = 3.0;
 }  // namespace
 
 Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
-                    const SettlementResults& results, const Units& u, double span) {
+                    const SettlementResults& results, const Units& u, double span,
+                    const SpanPair& spanPair) {
     Findings f;
     double low = 0.0, high = 0.0;
     if (!grid.total.empty()) {
@@ -35,10 +36,10 @@ Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
         low = *lo;
         high = *hi;
     }
-    f.levels = chooseContourLevels(low, high, kContourBands);
+    f.levels = settlementLevels(low, high);
     f.peak = largestSettlement(grid);
     f.spanLength = span;
-    f.span = largestDistortionOverSpan(grid, span, u.settlementPerLength);
+    f.span = spanPair;
     if (grid.size >= 2) {
         const double spacing =
             std::max(grid.extent.width(), grid.extent.height()) / (grid.size - 1);
@@ -60,8 +61,8 @@ void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGr
         << mm(cy + kCrossHalf) << 'L' << mm(cx + kCrossHalf) << ' ' << mm(cy - kCrossHalf)
         << "\"/>\n</g>\n";
     if (fd.span.value > 0.0) {
-        const double x1 = f.px(grid.x(fd.span.i1)), y1 = f.py(grid.y(fd.span.j1));
-        const double x2 = f.px(grid.x(fd.span.i2)), y2 = f.py(grid.y(fd.span.j2));
+        const double x1 = f.px(fd.span.first.x), y1 = f.py(fd.span.first.y);
+        const double x2 = f.px(fd.span.second.x), y2 = f.py(fd.span.second.y);
         out << "<g class=\"largest-distortion\" data-value=\"" << exact(fd.span.value)
             << "\" stroke=\"" << kSpanInk << "\" fill=\"" << kSpanInk << "\">\n";
         line(out, x1, y1, x2, y2, kSpanInk, 0.6, "stroke-linecap=\"round\"");
@@ -74,8 +75,7 @@ void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGr
         const SettlementPoint& b = problem.points[fd.pairs.front().second];
         out << "<g class=\"largest-point-distortion\" data-value=\""
             << exact(fd.pairs.front().value) << "\">\n";
-        line(out, f.px(a.x), f.py(a.y), f.px(b.x), f.py(b.y), kPairInk, 0.5,
-             "stroke-dasharray=\"1.6 0.8\"");
+        line(out, f.px(a.x), f.py(a.y), f.px(b.x), f.py(b.y), kPairInk, 0.5, kPairDashes);
         out << "</g>\n";
     }
 }
@@ -105,12 +105,17 @@ double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Pr
             std::string(u.settlement),
         0.0, true);
     say("at " + at(fd.peak.i, fd.peak.j) + " " + length, kFindingsIndent);
+    auto place = [](const PlanPosition& p) {
+        return "X = " + formatNumber(p.x, 2) + ", Y = " + formatNumber(p.y, 2);
+    };
     say("Angular distortion over a span of " + formatNumber(fd.spanLength, 2) + " " + length +
-            ": " + distortionRatio(fd.span.value),
+            ": " + distortionRatio(fd.span.value) +
+            (fd.span.value > 0.0
+                 ? ", pair " + formatNumber(fd.span.distance, 2) + " " + length + " apart"
+                 : std::string()),
         0.0, true);
     if (fd.span.value > 0.0)
-        say("between " + at(fd.span.i1, fd.span.j1) + " and " + at(fd.span.i2, fd.span.j2) + " " +
-                length,
+        say("between " + place(fd.span.first) + " and " + place(fd.span.second) + " " + length,
             kFindingsIndent);
     if (fd.spanUnderTwoSpacings)
         say("(span under two grid spacings: refine the grid)", kFindingsIndent);

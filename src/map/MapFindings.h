@@ -1,6 +1,6 @@
 // The findings as the map shows them: on the plan, a cross at the largest
-// settlement on the grid, a line between the grid points of the largest
-// distortion over the span and a dashed one between the deck's settlement
+// settlement on the grid, a line between the places one span apart of the
+// largest distortion over the span and a dashed one between the deck's settlement
 // points of the largest distortion; in the panel, the same in words with
 // the distortions as 1/N.
 #pragma once
@@ -24,14 +24,15 @@ namespace settle::map {
 struct Findings {
     ContourLevels levels;  // of the grid's range
     GridPeak peak;
-    GridDistortion span;
+    SpanPair span;  // one span apart, off the grid where need be
     double spanLength = 0.0;
     bool spanUnderTwoSpacings = false;
     std::vector<PointPairDistortion> pairs;  // the five largest
 };
 
 Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
-                    const SettlementResults& results, const Units& u, double span);
+                    const SettlementResults& results, const Units& u, double span,
+                    const SpanPair& spanPair);
 
 void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGrid& grid,
                        const Problem& problem, const Findings& fd);

@@ -15,6 +15,7 @@
 #include "map/SettlementGrid.h"
 #include "map/SvgMap.h"
 #include "model/Rules.h"
+#include "model/Units.h"
 #include "record/DiscardingStream.h"
 #include "record/Failure.h"
 #include "record/FileIdentity.h"
@@ -186,8 +187,16 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
             : computeAdaptiveSettlementGrid(*problem, extent, options.gridSize, info.span,
                                             options.threads, report, timeData);
     if (showProgress) progress.finish();
+    // The distortion over the span between places exactly one span apart,
+    // off the grid about the grid's largest pair, computed as its points are.
+    const double settlementFactor = unitsOfCode(problem->control.unitSystem).settlementPerLength;
+    const std::vector<PlanPosition> spanPlaces = spanPairPlaces(
+        grid, largestDistortionOverSpan(grid, info.span, settlementFactor), info.span);
+    const SpanPair spanPair = largestSpanPair(
+        spanPlaces, computeSettlementsAt(*problem, spanPlaces, options.threads, {}, {}, timeData),
+        settlementFactor);
     if (isPageName(options.output)) {
-        const std::string map = renderMapSvg(*problem, grid, deckResults, info, false);
+        const std::string map = renderMapSvg(*problem, grid, deckResults, info, spanPair, false);
         std::ostringstream layers, points, areas;
         writeCsv(*deckRun, layers, points, areas);
         const PageTables tables{std::filesystem::path(options.deck).stem().string(), layers.str(),
@@ -197,7 +206,7 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
                      beforeReplace);
         console.writeRecord("settlement-map: map and profiles written to " + options.output);
     } else {
-        writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info),
+        writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info, spanPair),
                      beforeReplace);
         console.writeRecord("settlement-map: map written to " + options.output);
     }

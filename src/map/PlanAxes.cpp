@@ -90,6 +90,31 @@ void writeAxes(std::ostream& out, const PlanFrame& f, const Units& u) {
     out << "</g>\n";
 }
 
+Box writeNorthArrow(std::ostream& out, const PlanFrame& f) {
+    // The letter N over a shaft with a half-filled head, this far inside the
+    // frame's corner.
+    constexpr double kInside = 5.0;
+    constexpr double kLetterDrop = 4.0;
+    constexpr double kShaftTop = 5.0;
+    constexpr double kShaftBottom = 13.0;
+    constexpr double kHeadHalfWidth = 1.4;
+    constexpr double kHeadLength = 3.5;
+    const double x = f.left + f.width - kInside;
+    const double top = f.top + kShaftTop, bottom = f.top + kShaftBottom;
+    out << "<g class=\"north-arrow\" stroke=\"#000000\" stroke-width=\"0.3\" fill=\"#000000\">\n";
+    out << "<path d=\"M" << mm(x) << ' ' << mm(top) << 'L' << mm(x + kHeadHalfWidth) << ' '
+        << mm(top + kHeadLength) << 'L' << mm(x) << ' ' << mm(top + kHeadLength * 0.8) << "Z\"/>\n";
+    out << "<path d=\"M" << mm(x) << ' ' << mm(top) << 'L' << mm(x - kHeadHalfWidth) << ' '
+        << mm(top + kHeadLength) << 'L' << mm(x) << ' ' << mm(top + kHeadLength * 0.8)
+        << "Z\" fill=\"#ffffff\"/>\n";
+    line(out, x, top + kHeadLength * 0.8, x, bottom, "#000000", 0.3);
+    const Box letter = text(out, x, f.top + kLetterDrop, "N",
+                            {kLabel, true, Anchor::Middle, std::string_view(kHalo)});
+    out << "</g>\n";
+    return {std::min(letter.left, x - kHeadHalfWidth), letter.top,
+            std::max(letter.right, x + kHeadHalfWidth), bottom};
+}
+
 void writeScaleBar(std::ostream& out, const PlanFrame& f, const Units& u) {
     const double most = kBarLongest / f.scale;
     const double magnitude = std::pow(10.0, std::floor(std::log10(most)));

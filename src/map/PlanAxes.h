@@ -4,12 +4,17 @@
 
 #include <ostream>
 
+#include "map/Labels.h"
 #include "map/SheetLayout.h"
 #include "model/Units.h"
 
 namespace settle::map {
 
 void writeAxes(std::ostream& out, const PlanFrame& f, const Units& u);
+
+// A north arrow inside the plan's top right corner: the deck's +Y is north.
+// Returns the box it takes, which the plan's labels keep clear of.
+Box writeNorthArrow(std::ostream& out, const PlanFrame& f);
 
 // A round length of at most 60 mm on the sheet, in four parts, at the left
 // of the plan's space below it.

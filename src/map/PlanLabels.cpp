@@ -109,17 +109,21 @@ void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
     out << "</g>\n";
 }
 
-void writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
-                      const SettlementResults& results, LabelBoard& board,
-                      std::vector<Box>& obstacles) {
+int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
+                     const SettlementResults& results, LabelBoard& board,
+                     std::vector<Box>& obstacles) {
     out << "<g class=\"point-labels\" fill=\"#000000\" " << kHalo << ">\n";
+    int leftOut = 0;
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& point = problem.points[p];
         const std::string label =
             std::to_string(point.number) + ": " + tableSettlement(results.totalSettlement[p]);
         const double x = f.px(point.x), y = f.py(point.y);
         const auto place = placeBeside(board, x, y, label, kText, false, kMarkerRadius, obstacles);
-        if (!place) continue;
+        if (!place) {
+            ++leftOut;
+            continue;
+        }
         board.take(place->box);
         obstacles.push_back(place->box);
         if (place->withLeader) leader(out, x, y, place->box, kMarkerRadius + kMarkerClearance);
@@ -127,6 +131,7 @@ void writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& prob
              {kText, false, place->anchor, "class=\"point-label\""});
     }
     out << "</g>\n";
+    return leftOut;
 }
 
 void writeContourLabels(std::ostream& out, const SheetLines& sheet, const ContourLevels& levels,

@@ -25,10 +25,11 @@ namespace settle::map {
 void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
                      LabelBoard& board, std::vector<Box>& obstacles);
 
-// "NUMBER: TOTAL" beside each settlement point, or farther out with a leader.
-void writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
-                      const SettlementResults& results, LabelBoard& board,
-                      std::vector<Box>& obstacles);
+// "NUMBER: TOTAL" beside each settlement point, or farther out with a leader;
+// returns how many found no place and were left out.
+int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
+                     const SettlementResults& results, LabelBoard& board,
+                     std::vector<Box>& obstacles);
 
 // Contour values on their lines, upright, where no other line, label or
 // point passes: from the middle of each line outwards, up to one label per

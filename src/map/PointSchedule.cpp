@@ -15,6 +15,8 @@ namespace {
 constexpr double kBelowHeading = 4.2;
 constexpr double kRowLead = 3.0;
 constexpr double kRowSize = kSmall + 0.2;
+// The note of point labels left off the plan, this far below the last row.
+constexpr double kBelowRows = 1.5;
 // A column of points: its width, and where each of its fields ends (the
 // fields are set flush right).
 constexpr double kColumnWidth = 52.0;
@@ -28,7 +30,7 @@ constexpr int kOneColumnPoints = 11;
 }  // namespace
 
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
-                        const Units& u, std::string_view atTime, double top) {
+                        const Units& u, std::string_view atTime, double top, int labelsLeftOut) {
     const int points = problem.control.pointCount;
     if (points <= 0) return;
     const std::string length(u.length);
@@ -58,6 +60,11 @@ void writePointSchedule(std::ostream& out, const Problem& problem, const Settlem
                  {kRowSize, false, Anchor::End, "class=\"schedule-total\""});
         }
     }
+    if (labelsLeftOut > 0)
+        text(out, kPanelX, y + kRowLead * (rows + 1) + kBelowRows,
+             std::to_string(labelsLeftOut) + " OF " + std::to_string(points) +
+                 " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS SCHEDULE",
+             {kRowSize, false, Anchor::Start, "class=\"labels-left-out\""}, kPanelRight - kPanelX);
     out << "</g>\n";
 }
 

@@ -14,8 +14,10 @@
 namespace settle::map {
 
 // From `top` down the panel; nothing without points. `atTime` follows the
-// heading (" AT 2.5 YEARS", or nothing for the final settlement).
+// heading (" AT 2.5 YEARS", or nothing for the final settlement). When
+// `labelsLeftOut` of the points' labels found no room on the plan, a line
+// below the rows says so.
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
-                        const Units& u, std::string_view atTime, double top);
+                        const Units& u, std::string_view atTime, double top, int labelsLeftOut = 0);
 
 }  // namespace settle::map

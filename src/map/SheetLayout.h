@@ -62,7 +62,10 @@ inline constexpr double kPlanHeading = 3.2;
 inline constexpr const char* kInk = "#1a1a1a";
 inline constexpr const char* kAreaInk = "#0b2e59";
 inline constexpr const char* kSpanInk = "#b3007a";
-inline constexpr const char* kPairInk = "#1b7837";
+// The point pair's line: near-black blue, dashed and dotted, which reads
+// against every band also for a reader who does not tell red from green.
+inline constexpr const char* kPairInk = "#08153d";
+inline constexpr const char* kPairDashes = "stroke-dasharray=\"2.4 0.8 0.6 0.8\"";
 inline constexpr const char* kContourInk = "#4d3319";
 
 // A point on the sheet.

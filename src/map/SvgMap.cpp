@@ -47,18 +47,20 @@ void writeSheet(std::ostream& out, const Problem& problem, const Units& u, const
 
 std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
                          const SettlementResults& deckResults, const DrawingInfo& info,
-                         bool standalone) {
+                         const SpanPair& spanPair, bool standalone) {
     const Units u = unitsOfCode(problem.control.unitSystem);
-    const Findings fd = findingsOf(problem, grid, deckResults, u, info.span);
+    const Findings fd = findingsOf(problem, grid, deckResults, u, info.span, spanPair);
     const PlanFrame f = planFrameOf(grid, u.millimetresPerLength);
 
     std::ostringstream out;
     writeSheet(out, problem, u, info, standalone);
 
-    // The plan, from the bands up.
-    writeBands(out, f, grid, fd.levels, u);
-    const SheetLines sheet = writeContourLines(out, f, grid, fd.levels);
+    // The plan, from the bands up, of the settlements as drawn.
+    const SettlementGrid drawn = drawnGrid(grid);
+    writeBands(out, f, drawn, fd.levels, u);
+    const SheetLines sheet = writeContourLines(out, f, drawn, fd.levels);
     writeAxes(out, f, u);
+    const Box northArrow = writeNorthArrow(out, f);
     writeAreaOutlines(out, f, problem);
     writeFindingMarks(out, f, grid, problem, fd);
 
@@ -71,17 +73,18 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
         obstacles.push_back(markerBox(f, problem.points[p]));
     }
     board.take(peakMarkBox(f, grid, fd));
+    board.take(northArrow);
     writeAreaLabels(out, f, problem, board, obstacles);
     writePointMarkers(out, f, problem, deckResults, u);
-    writePointLabels(out, f, problem, deckResults, board, obstacles);
+    const int labelsLeftOut = writePointLabels(out, f, problem, deckResults, board, obstacles);
     writeContourLabels(out, sheet, fd.levels, board);
 
     // The panel, top down, and the scale below the plan.
     const double legendEnd = writeLegend(out, fd.levels, problem, u, atTimeText(info));
     const double findingsEnd =
         writeFindingsText(out, grid, problem, fd, u, info, legendEnd + kAfterLegend);
-    writePointSchedule(out, problem, deckResults, u, atTimeText(info),
-                       findingsEnd + kAfterFindings);
+    writePointSchedule(out, problem, deckResults, u, atTimeText(info), findingsEnd + kAfterFindings,
+                       labelsLeftOut);
     writeScaleBar(out, f, u);
     writeTitleBlock(out, problem, u, info, grid, f);
     out << "</svg>\n";

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "map/GridFindings.h"
 #include "map/SettlementGrid.h"
 #include "map/TitleBlock.h"
 #include "model/Problem.h"
@@ -16,9 +17,10 @@
 namespace settle::map {
 
 // The drawing as SVG: a file of its own (`standalone`) or an element to
-// place in a page.
+// place in a page; `spanPair` is the distortion over the span (see
+// largestSpanPair).
 std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
                          const SettlementResults& deckResults, const DrawingInfo& info,
-                         bool standalone = true);
+                         const SpanPair& spanPair, bool standalone = true);
 
 }  // namespace settle::map

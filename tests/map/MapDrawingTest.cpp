@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "MapRunner.h"
+#include "map/Contours.h"
 #include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
@@ -120,6 +122,83 @@ TEST(MapDrawingTest, FineGridsStaySmall) {
     // Bands and lines follow the contours, not the cells: a grid of a
     // million points draws in well under 3 MB.
     EXPECT_LT(fs::file_size(r.path("fine.svg")), 3u * 1000 * 1000);
+}
+
+// Settlements below the printed resolution (half the schedule's last digit,
+// 0.0005) are no settlement: round-off east of a fill opens no band of heave
+// nor a contour at 0, while a heave the schedule prints (-0.001) does.
+TEST(MapDrawingTest, RoundOffBelowThePrintedDigitIsNoSettlement) {
+    struct Case {
+        double low, high, firstLevel;
+    };
+    // Levels 20 apart over 0 to 180.
+    for (const Case c : {Case{-2.8e-6, 180.0, 0.0}, Case{-0.00049, 180.0, 0.0},
+                         Case{-0.0006, 180.0, -20.0}, Case{0.0, 180.0, 0.0}})
+        EXPECT_EQ(map::settlementLevels(c.low, c.high).levels.front(), c.firstLevel) << c.low;
+
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "fill-by-spread-areas.dat"));
+    ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0) << r.read("map-console.txt");
+    const std::string svg = r.read("map.svg");
+    const std::string legend = svg.substr(svg.find("<g class=\"legend\""));
+    EXPECT_NE(legend.find(">0</text>"), std::string::npos);
+    EXPECT_EQ(legend.find(">-20</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("data-level=\"0\""), std::string::npos);
+    for (const std::string& low : testing::attributeValues(svg, "data-low"))
+        EXPECT_GE(std::stod(low), 0.0);
+}
+
+// The distortion over the span is taken between places one span apart
+// (within 1 %), off the grid where the grid has no such step, at any grid;
+// the sheet states the pair's distance. The tank's span is 2.50 m.
+TEST(MapDrawingTest, DistortionPairLiesOneSpanApartAtAnyGrid) {
+    ProgramRun r;
+    r.write("deck.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat"));
+    for (const char* grid : {"11", "31", "101", "201"}) {
+        SCOPED_TRACE(grid);
+        ASSERT_EQ(runMapProgram(r, std::string("deck.dat -o map.svg --grid ") + grid), 0);
+        const std::string svg = r.read("map.svg");
+        EXPECT_NE(svg.find("over a span of 2.50 M: 1/"), std::string::npos);
+        EXPECT_NE(svg.find(", pair 2.50 M apart<"), std::string::npos);
+        const std::size_t at = svg.find(">between X = ");
+        ASSERT_NE(at, std::string::npos);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_EQ(std::sscanf(svg.c_str() + at, ">between X = %lf, Y = %lf and X = %lf, Y = %lf",
+                              &x1, &y1, &x2, &y2),
+                  4);
+        // The places are printed to a hundredth.
+        EXPECT_NEAR(std::hypot(x2 - x1, y2 - y1), 2.5, 0.025);
+    }
+}
+
+// A point label with no room on the plan is left out, and the sheet says
+// how many, the values standing in the schedule; a deck whose labels all fit
+// says nothing. The count is the schedule's points less the labels drawn.
+TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
+    struct Case {
+        fs::path deck;
+        int leftOut;
+    };
+    for (const Case& c : {Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", 8},
+                          Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", 0}}) {
+        SCOPED_TRACE(c.deck.string());
+        ProgramRun r;
+        r.write("deck.dat", readFile(c.deck));
+        ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0) << r.read("map-console.txt");
+        const std::string svg = r.read("map.svg");
+        const std::size_t points = count(svg, "class=\"schedule-total\"");
+        const std::size_t labelled = count(svg, "class=\"point-label\"");
+        EXPECT_EQ(points - labelled, static_cast<std::size_t>(c.leftOut));
+        const std::vector<std::string> note = classTexts(svg, "labels-left-out");
+        if (c.leftOut == 0) {
+            EXPECT_TRUE(note.empty());
+        } else {
+            ASSERT_EQ(note.size(), 1u);
+            EXPECT_EQ(note[0], std::to_string(c.leftOut) + " OF " + std::to_string(points) +
+                                   " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS "
+                                   "SCHEDULE");
+        }
+    }
 }
 
 // --- labels as a browser sets them
