@@ -5,8 +5,13 @@
 Pins itself (and so its worker processes) to two cores (--cores), then measures
 
 - the plain loop: settle.compute(problem) on the mat example, one core;
-- the study: the same deck with five uncertain factors on two local worker
-  processes, and on a Dask LocalCluster of two one-thread worker processes;
+- the study: the same deck with five uncertain factors in this process, each
+  sample as a whole computation of the edited problem (as the study ran
+  before the module's samples) and by the module's samples (settle's
+  StudySamples: influence values computed once, per sample only what its
+  factors change), the batch call of the samples alone, then on two local
+  worker processes, and on a Dask LocalCluster of two one-thread worker
+  processes;
 
 and prints samples per second per core and the study's rate per core as a
 share of the plain loop's. Start-up of the worker processes is included.
@@ -20,8 +25,9 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
+import _settle  # noqa: E402
 import settle  # noqa: E402
-from settle.study import parse_variation, run_study  # noqa: E402
+from settle.study import StudyPlan, _Prepared, parse_variation, run_study  # noqa: E402
 
 VARIATIONS = ["compressibility:2=lognormal(1,0.25)", "compressibility:4=normal(1,0.1)",
               "unit-weight:all=uniform(0.95,1.05)", "load:MAT1=normal(1,0.08)",
@@ -61,8 +67,19 @@ def main():
         print(f"{name:32s} {per_core:9.0f} samples/s per core ({used} cores, {seconds:.2f} s), "
               f"{100 * per_core / base:.0f} % of the plain loop")
 
+    # No value takes more factors than 0: every sample is a whole computation.
+    taken = _settle.MAX_FACTORS_OF_VALUE
+    _settle.MAX_FACTORS_OF_VALUE = 0
+    whole = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0, workers=1))
+    _settle.MAX_FACTORS_OF_VALUE = taken
+    report("study, 1 process, whole runs:", whole, 1)
     one = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0, workers=1))
     report("study, 1 process (in this one):", one, 1)
+    plan = StudyPlan(problem, variations, 1)
+    factors = plan.factors(0, n)
+    samples = _Prepared(plan).samples  # the study's own, as a worker makes it
+    batch = timed(lambda: samples.totals(factors))
+    report("batch call of the samples alone:", batch, 1)
     two = timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0, workers=2))
     report("study, 2 local processes:", two, 2)
     if not args.no_dask:

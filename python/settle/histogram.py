@@ -1,6 +1,6 @@
 """The SVG histogram of a study: one panel per chosen settlement point, the
 count of samples per settlement bin, the 5th, 50th and 95th percentiles as
-grey lines and the limit as a red dashed line."""
+grey lines and the point's limit as a red dashed line."""
 
 from __future__ import annotations
 
@@ -18,6 +18,8 @@ def _tick(value: float) -> str:
 
 def histogram_svg(panels: List[dict], limit: Optional[float], unit: str, samples: int,
                   title: str) -> str:
+    """The SVG text; a panel's own "limit" (None for none) takes the place
+    of `limit`, the one for every point."""
     height = 40 + PANEL * max(len(panels), 1)
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{height}" '
            f'viewBox="0 0 {WIDTH} {height}" font-family="sans-serif" font-size="11">',
@@ -30,6 +32,7 @@ def histogram_svg(panels: List[dict], limit: Optional[float], unit: str, samples
         plot_h = PANEL - TOP - BOTTOM
         base = y0 + TOP + plot_h
         edges, counts = panel["edges"], panel["counts"]
+        limit = panel.get("limit", limit)
         low, high = float(edges[0]), float(edges[-1])
         if limit is not None:
             low, high = min(low, limit), max(high, limit)

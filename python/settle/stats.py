@@ -14,18 +14,87 @@ the seed and the sample count:
   it, a logarithmic histogram per point whose bins are (1 +- ALPHA) wide
   relative to their values, so that a percentile is within a relative
   ALPHA of the exact one and the memory does not grow with N.
+
+Each statistic comes with a standard error and a 95 % confidence interval:
+
+- the mean: the normal approximation, mean +- Z95 s / sqrt(N) with the
+  sample standard deviation s;
+- a percentile q: the distribution-free interval between two order
+  statistics, X(l) to X(u), the ranks l < u (1 to N) chosen from the
+  binomial distribution of the number of samples below the true percentile,
+  B(N, q): l the highest rank with P(B <= l - 1) <= 0.025, u the lowest with
+  P(B <= u - 1) >= 0.975, so that the interval covers the percentile with a
+  probability of at least 0.95 whatever the distribution. A study too small
+  for a rank at one end (fewer than 6 samples for the median, 72 for the
+  lower end of the 5th percentile and the upper end of the 95th) has no
+  bound there (None). Its standard error is the interval's width over
+  2 Z95 (None without both ends);
+- the probability of exceeding a limit, k of N: Wilson's score interval,
+  which stays inside [0, 1] and is never [0, 0] (with no exceedance its upper
+  end is Z95**2 / (N + Z95**2)); its standard error is sqrt(p (1 - p) / N).
 """
 
 from __future__ import annotations
 
 import math
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 EXACT_VALUES = 8_000_000
 ALPHA = 1e-4
 PERCENTILES = (5.0, 50.0, 95.0)
+# The two-sided 95 % point of the standard normal distribution.
+Z95 = 1.959963984540054
+_TAIL = 0.025
+
+
+def wilson_interval(k: int, n: int, z: float = Z95) -> Tuple[float, float]:
+    """Wilson's score interval of a probability seen k times in n trials."""
+    if n < 1:
+        return 0.0, 1.0
+    p = k / n
+    z2 = z * z
+    centre = (p + z2 / (2 * n)) / (1 + z2 / n)
+    half = z / (1 + z2 / n) * math.sqrt(p * (1 - p) / n + z2 / (4 * n * n))
+    # With none or all of the trials, the ends in closed form.
+    low = 0.0 if k <= 0 else n / (n + z2) if k >= n else max(0.0, centre - half)
+    high = 1.0 if k >= n else z2 / (n + z2) if k <= 0 else min(1.0, centre + half)
+    return low, high
+
+
+def binomial_cdf(n: int, q: float) -> Tuple[int, np.ndarray]:
+    """(k0, c): c[j] = P(B <= k0 + j) for B of the binomial distribution B(n, q),
+    over the ranks where it is neither 0 nor 1 to double precision (a window
+    of 12 standard deviations and more either side of the mean)."""
+    sd = math.sqrt(n * q * (1 - q))
+    k0 = max(0, int(math.floor(n * q - 12 * sd - 12)))
+    k1 = min(n, int(math.ceil(n * q + 12 * sd + 12)))
+    k = np.arange(k0, k1 + 1, dtype=np.float64)
+    first = (math.lgamma(n + 1) - math.lgamma(k0 + 1) - math.lgamma(n - k0 + 1)
+             + k0 * math.log(q) + (n - k0) * math.log1p(-q))
+    # log P(B = k + 1) - log P(B = k) = log((n - k) q / ((k + 1) (1 - q))).
+    steps = np.log((n - k[:-1]) / (k[:-1] + 1)) + math.log(q) - math.log1p(-q)
+    logs = first + np.concatenate(([0.0], np.cumsum(steps)))
+    return k0, np.cumsum(np.exp(logs))
+
+
+def order_statistic_ranks(n: int, q: float) -> Tuple[Optional[int], Optional[int]]:
+    """The ranks (1 to n) of the order statistics bounding the 95 % interval
+    of the q-quantile (0 < q < 1) of n samples; None at an end the sample is
+    too small for."""
+    if n < 1:
+        return None, None
+    k0, c = binomial_cdf(n, q)
+    # The rank l with P(B <= l - 1) <= 0.025 highest; u with P(B <= u - 1)
+    # >= 0.975 lowest.
+    below = np.nonzero(c <= _TAIL)[0]
+    low = int(k0 + below[-1]) + 1 if below.size else (k0 if k0 > 0 else None)
+    above = np.nonzero(c >= 1 - _TAIL)[0]
+    high = int(k0 + above[0]) + 1 if above.size else None
+    if high is not None and high > n:
+        high = None
+    return low, high
 
 
 class LogHistogram:
@@ -71,7 +140,11 @@ class LogHistogram:
             yield self._value(k), self.positive[p][k]
 
     def quantile(self, p: int, q: float, n: int) -> float:
-        rank = q * (n - 1)
+        return self.order_statistic(p, q * (n - 1))
+
+    def order_statistic(self, p: int, rank: float) -> float:
+        """The value of the bin holding the sample of this rank (0 the
+        least)."""
         seen = 0
         for value, count in self._ordered(p):
             seen += count
@@ -90,11 +163,23 @@ class LogHistogram:
 class StudyStatistics:
     """Per-point statistics of N samples, folded batch by batch."""
 
-    def __init__(self, samples: int, points: int, limit: Optional[float],
+    def __init__(self, samples: int, points: int,
+                 limit: Union[None, float, Sequence[Optional[float]]],
                  exact_values: int = EXACT_VALUES):
+        """`limit`: one limit for every point, or one per point (None for a
+        point without one), or None."""
         self.samples = samples
         self.points = points
         self.limit = limit
+        if limit is None or np.ndim(limit) == 0:
+            each = [limit] * points
+        else:
+            each = list(limit)
+            if len(each) != points:
+                raise ValueError(f"{len(each)} limits for {points} points")
+        # NaN for a point without a limit: no total exceeds it.
+        self.limits = np.array([math.nan if v is None else float(v) for v in each])
+        self.limited = ~np.isnan(self.limits)
         self.n = 0
         self.mean = np.zeros(points)
         self.m2 = np.zeros(points)
@@ -123,8 +208,8 @@ class StudyStatistics:
         self.n = n
         self.minimum = np.minimum(self.minimum, x.min(axis=0))
         self.maximum = np.maximum(self.maximum, x.max(axis=0))
-        if self.limit is not None:
-            self.exceeding += (x > self.limit).sum(axis=0)
+        if self.limited.any():
+            self.exceeding += (x > self.limits).sum(axis=0)
         if self.exact:
             self.values[start:start + nb] = totals
         else:
@@ -146,9 +231,44 @@ class StudyStatistics:
                          for p in range(self.points)])
 
     def exceedance(self) -> Optional[np.ndarray]:
-        if self.limit is None:
+        """The fraction of samples above each point's limit (NaN for a point
+        without one), or None when no point has a limit."""
+        if not self.limited.any():
             return None
-        return self.exceeding / max(self.n, 1)
+        return np.where(self.limited, self.exceeding / max(self.n, 1), math.nan)
+
+    def mean_interval(self) -> Tuple[np.ndarray, np.ndarray, np.ndarray]:
+        """(standard error, low, high) of each point's mean."""
+        se = self.std / math.sqrt(max(self.n, 1))
+        return se, self.mean - Z95 * se, self.mean + Z95 * se
+
+    def order_statistic(self, p: int, rank: int) -> float:
+        """Point p's total of this rank, 1 the least (within the relative
+        ALPHA beyond the exact budget)."""
+        if self.exact:
+            column = self.values[:self.n, p]
+            return float(np.partition(column, rank - 1)[rank - 1])
+        return self.sketch.order_statistic(p, rank - 1)
+
+    def percentile_intervals(self) -> List[List[Tuple[Optional[float], Optional[float]]]]:
+        """[point][percentile] (low, high) of the 95 % interval of each of
+        PERCENTILES, None at an end the study is too small for."""
+        ranks = [order_statistic_ranks(self.n, q / 100.0) for q in PERCENTILES]
+        return [[tuple(None if r is None else self.order_statistic(p, r) for r in pair)
+                 for pair in ranks] for p in range(self.points)]
+
+    def exceedance_intervals(self) -> List[Optional[Tuple[float, float, float]]]:
+        """Per point (standard error, low, high) of the probability of
+        exceeding its limit: Wilson's interval; None without a limit."""
+        out = []
+        for p in range(self.points):
+            if not self.limited[p]:
+                out.append(None)
+                continue
+            k, n = int(self.exceeding[p]), max(self.n, 1)
+            share = k / n
+            out.append((math.sqrt(share * (1 - share) / n),) + wilson_interval(k, n))
+        return out
 
     def histogram(self, p: int, bins: int = 40):
         """(edges, counts) of point p's totals between their least and

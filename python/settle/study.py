@@ -56,6 +56,7 @@ from __future__ import annotations
 
 import argparse
 import concurrent.futures
+import contextlib
 import csv
 import io
 import json
@@ -64,19 +65,21 @@ import multiprocessing
 import os
 import re
 import stat
+import statistics
 import sys
 import threading
 import time
 from dataclasses import dataclass, field
-from typing import Iterator, List, Optional, Sequence, Tuple
+from typing import Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
+import _settle
 import settle
 
-from .files import checked_name, write_files
+from .files import _temporary_beside, checked_name, write_files
 from .histogram import histogram_svg
-from .stats import PERCENTILES, StudyStatistics
+from .stats import PERCENTILES, Z95, StudyStatistics
 
 __all__ = ["Variation", "StudyError", "StudyPlan", "StudyResult", "parse_variation",
            "run_study", "main"]
@@ -92,29 +95,57 @@ class StudyError(Exception):
     positive, or a sample the program cannot compute."""
 
 
-_DISTRIBUTIONS = {"normal", "lognormal", "uniform"}
+# The number of parameters of each distribution; truncnormal takes its
+# bounds or not.
+_DISTRIBUTIONS = {"normal": (2,), "lognormal": (2,), "uniform": (2,), "truncnormal": (2, 4),
+                  "triangular": (3,), "beta": (4,), "lognormal-cov": (2,)}
+# Drawn with NumPy's Generator methods from a stream of their own per sample
+# and factor; the others from the two uniforms of the factor's block.
+_GENERATED = {"truncnormal", "triangular", "beta", "lognormal-cov"}
+# The highest probability of a zero or negative factor a normal may have.
+MAX_NORMAL_NONPOSITIVE = 1e-6
+# The least share of the normal a truncnormal's bounds may hold.
+MIN_TRUNCATED_MASS = 1e-3
 _TARGETS = ("compressibility", "unit-weight", "load", "cv", "ch")
 # The targets of the consolidation file, which a study at a time varies.
 _TIME_TARGETS = ("cv", "ch")
-_SPEC = re.compile(r"^\s*([a-z-]+)\s*(?::\s*(.*?))?\s*=\s*([a-z]+)\s*\(\s*([^,()]+)\s*,\s*([^,()]+)\s*\)\s*$")
+_SPEC = re.compile(r"^\s*([a-z-]+)\s*(?::\s*(.*?))?\s*=\s*([a-z-]+)\s*\(([^()]*)\)\s*$")
+_NORMAL = statistics.NormalDist()
 
 
 @dataclass(frozen=True)
 class Variation:
     """One uncertain scale factor: what it scales (target, which) and its
-    distribution with two parameters."""
+    distribution with its parameters (a, b and, for the distributions of
+    three or four, `more`).
+
+      normal(MEAN,SD)               refused when P(factor <= 0) > 1e-6
+      lognormal(MEAN,SD)            the mean and SD of the factor itself
+      uniform(LOW,HIGH)
+      truncnormal(MEAN,SD)          the normal cut to factors above 0
+      truncnormal(MEAN,SD,LO,HI)    cut to LO..HI (0 <= LO < HI)
+      triangular(LO,MODE,HI)        0 <= LO <= MODE <= HI, LO < HI
+      beta(ALPHA,BETA,LO,HI)        a beta(ALPHA, BETA) factor spread over LO..HI
+      lognormal-cov(MEAN,COV)       the mean and coefficient of variation
+    """
 
     target: str        # "compressibility", "unit-weight", "load", "cv" or "ch"
     which: str         # a number, an area ID or "all"
-    distribution: str  # "normal", "lognormal" or "uniform"
+    distribution: str  # a key of _DISTRIBUTIONS
     a: float
     b: float
+    more: Tuple[float, ...] = ()
+
+    @property
+    def parameters(self) -> Tuple[float, ...]:
+        return (self.a, self.b) + tuple(self.more)
 
     def __str__(self) -> str:
-        return f"{self.target}:{self.which}={self.distribution}({self.a:g},{self.b:g})"
+        shown = ",".join(f"{x:g}" for x in self.parameters)
+        return f"{self.target}:{self.which}={self.distribution}({shown})"
 
     def factor(self, u1: float, u2: float) -> float:
-        """The factor of two uniforms in [0, 1)."""
+        """The factor of two uniforms in [0, 1) (normal, lognormal, uniform)."""
         if self.distribution == "uniform":
             return self.a + (self.b - self.a) * u1
         z = math.sqrt(-2.0 * math.log(1.0 - u1)) * math.cos(2.0 * math.pi * u2)
@@ -123,32 +154,111 @@ class Variation:
         sigma2 = math.log1p((self.b / self.a) ** 2)
         return math.exp(math.log(self.a) - 0.5 * sigma2 + math.sqrt(sigma2) * z)
 
+    def draw(self, rng: np.random.Generator) -> float:
+        """The factor drawn from a Generator (truncnormal, triangular, beta,
+        lognormal-cov)."""
+        d, p = self.distribution, self.parameters
+        if d == "triangular":
+            return float(rng.triangular(p[0], p[1], p[2])) if p[0] < p[2] else p[0]
+        if d == "beta":
+            return p[2] + (p[3] - p[2]) * float(rng.beta(p[0], p[1]))
+        if d == "lognormal-cov":
+            sigma2 = math.log1p(p[1] * p[1])
+            return float(rng.lognormal(math.log(p[0]) - 0.5 * sigma2, math.sqrt(sigma2)))
+        # truncnormal: the inverse of the normal's distribution function at
+        # a uniform share of the mass between the bounds.
+        mean, sd, low, high = _truncnormal_parameters(p)
+        if sd == 0:
+            return mean
+        lo, hi = _truncnormal_shares(mean, sd, low, high)
+        share = min(max(lo + (hi - lo) * float(rng.random()), 1e-300), 1.0 - 2.0 ** -53)
+        return min(max(mean + sd * _NORMAL.inv_cdf(share), low), high)
+
+    def check(self) -> None:
+        """Refuses parameters the distribution cannot take or that would
+        give a factor that is not positive."""
+        d, p = self.distribution, self.parameters
+        if d not in _DISTRIBUTIONS:
+            raise StudyError(f"{d!r} is not " + ", ".join(sorted(_DISTRIBUTIONS)))
+        if len(p) not in _DISTRIBUTIONS[d]:
+            counts = " or ".join(str(n) for n in _DISTRIBUTIONS[d])
+            raise StudyError(f"{d} takes {counts} parameters, not {len(p)}")
+        if not all(math.isfinite(x) for x in p[:2]) or not all(
+                math.isfinite(x) or (d == "truncnormal" and i == 3 and x == math.inf)
+                for i, x in enumerate(p) if i >= 2):
+            raise StudyError("the parameters are not finite")
+        if d in ("normal", "lognormal", "truncnormal") and p[1] < 0:
+            raise StudyError("a negative standard deviation")
+        if d in ("lognormal", "lognormal-cov") and p[0] <= 0:
+            raise StudyError(f"a {d} factor needs a positive mean")
+        if d == "lognormal-cov" and p[1] < 0:
+            raise StudyError("a negative coefficient of variation")
+        if d == "uniform" and p[1] < p[0]:
+            raise StudyError("the upper bound is below the lower")
+        if d == "normal":
+            mean, sd = p
+            chance = (1.0 if mean <= 0 else 0.0) if sd == 0 else _NORMAL.cdf(-mean / sd)
+            if chance > MAX_NORMAL_NONPOSITIVE:
+                raise StudyError(
+                    f"a normal factor is zero or negative with probability {chance:.3g} (more "
+                    f"than {MAX_NORMAL_NONPOSITIVE:g}); use truncnormal({mean:g},{sd:g}), "
+                    f"cut to positive factors, or lognormal({max(mean, 0):g},{sd:g}) instead")
+        if d == "truncnormal":
+            mean, sd, low, high = _truncnormal_parameters(p)
+            if low < 0 or not high > low:
+                raise StudyError("truncnormal needs bounds 0 <= LO < HI")
+            if sd == 0 and not low <= mean <= high:
+                raise StudyError("the mean of a truncnormal with no spread is outside its bounds")
+            if sd > 0:
+                lo, hi = _truncnormal_shares(mean, sd, low, high)
+                if hi - lo < MIN_TRUNCATED_MASS:
+                    raise StudyError(f"the bounds hold {hi - lo:.3g} of the normal, less than "
+                                     f"{MIN_TRUNCATED_MASS:g}")
+        if d == "triangular" and not (0 <= p[0] <= p[1] <= p[2] and p[0] < p[2]):
+            raise StudyError("triangular needs 0 <= LO <= MODE <= HI and LO < HI")
+        if d == "beta":
+            if not (p[0] > 0 and p[1] > 0):
+                raise StudyError("beta needs ALPHA > 0 and BETA > 0")
+            if not 0 <= p[2] < p[3]:
+                raise StudyError("beta needs bounds 0 <= LO < HI")
+
+
+def _truncnormal_parameters(p: Sequence[float]) -> Tuple[float, float, float, float]:
+    """(mean, sd, low, high) of a truncnormal: without bounds, 0 to infinity."""
+    return (p[0], p[1], 0.0, math.inf) if len(p) == 2 else tuple(p)
+
+
+def _truncnormal_shares(mean: float, sd: float, low: float, high: float) -> Tuple[float, float]:
+    """The normal's distribution function at the bounds of a truncnormal."""
+    return (_NORMAL.cdf((low - mean) / sd),
+            1.0 if high == math.inf else _NORMAL.cdf((high - mean) / sd))
+
 
 def parse_variation(text: str) -> Variation:
     """A Variation from its command-line form, e.g. "load:MAT1=normal(1,0.1)"."""
     m = _SPEC.match(text)
     if not m:
         raise StudyError(f"--vary {text!r}: expected TARGET:WHICH=DISTRIBUTION(A,B)")
-    target, which, dist, a, b = m.groups()
+    target, which, dist, inside = m.groups()
     if target not in _TARGETS:
         raise StudyError(f"--vary {text!r}: {target!r} is not compressibility, unit-weight or "
                          "load, nor cv or ch")
     if dist not in _DISTRIBUTIONS:
-        raise StudyError(f"--vary {text!r}: {dist!r} is not normal, lognormal or uniform")
+        raise StudyError(f"--vary {text!r}: {dist!r} is not normal, lognormal or uniform, nor "
+                         "truncnormal, triangular, beta or lognormal-cov")
     try:
-        a, b = float(a), float(b)
+        values = [float(x) for x in inside.split(",")]
     except ValueError:
         raise StudyError(f"--vary {text!r}: the parameters are not numbers") from None
-    if not (math.isfinite(a) and math.isfinite(b)):
-        raise StudyError(f"--vary {text!r}: the parameters are not finite")
-    if dist in ("normal", "lognormal") and b < 0:
-        raise StudyError(f"--vary {text!r}: a negative standard deviation")
-    if dist == "lognormal" and a <= 0:
-        raise StudyError(f"--vary {text!r}: a lognormal factor needs a positive mean")
-    if dist == "uniform" and b < a:
-        raise StudyError(f"--vary {text!r}: the upper bound is below the lower")
+    if len(values) < 2:
+        raise StudyError(f"--vary {text!r}: expected TARGET:WHICH=DISTRIBUTION(A,B)")
     which = (which or "all").strip()
-    return Variation(target, which, dist, a, b)
+    v = Variation(target, which, dist, values[0], values[1], tuple(values[2:]))
+    try:
+        v.check()
+    except StudyError as e:
+        raise StudyError(f"--vary {text!r}: {e}") from None
+    return v
 
 
 def _resolve(problem: settle.Problem, v: Variation,
@@ -214,7 +324,9 @@ def _studied(problem: settle.Problem, data: Optional[settle.Consolidation],
 
 
 class _Prepared:
-    """A worker's own copy of the problem and the values the factors scale."""
+    """A worker's own copy of the problem and the values the factors scale,
+    and for the total settlement, the problem prepared once for the module's
+    samples (`samples`; None at a time)."""
 
     def __init__(self, plan: "StudyPlan"):
         self.problem = plan.problem.copy()
@@ -225,6 +337,45 @@ class _Prepared:
                 entry = entries.setdefault((id(obj), attr), [obj, attr, getattr(obj, attr), []])
                 entry[3].append(k)
         self.entries = list(entries.values())
+        self.samples = None
+        if plan.time is None and all(len(ks) <= _settle.MAX_FACTORS_OF_VALUE
+                                     for _, _, _, ks in self.entries):
+            self.samples = _settle.StudySamples(self.problem, self._scaled_values())
+
+    def _scaled_values(self):
+        """The entries as the module's samples take them: (quantity, index,
+        given, factor columns)."""
+        places = {}
+        for n, a in enumerate(list(self.problem.areas) + list(self.problem.spread_areas)):
+            places[(id(a), "load")] = ("load", n)
+        for n, layer in enumerate(self.problem.layers):
+            places[(id(layer), "unit_weight")] = ("unit-weight", n)
+        for n, c in enumerate(self.problem.compressibilities):
+            places[(id(c), "strains")] = ("strains", n)
+            places[(id(c), "slope")] = ("slope", n)
+        return [places[(id(obj), attr)] + (base, ks) for obj, attr, base, ks in self.entries]
+
+    def evaluate(self, factors: np.ndarray, start: int, variations, at_time) -> np.ndarray:
+        """The studied values [sample, point] of the samples [sample, factor]
+        starting at sample `start`: the module's samples where there are, from
+        the first one they cannot compute (or all at a time) the whole
+        computation of the edited problem, which names what fails."""
+        totals = np.empty((len(factors), len(self.problem.points)), dtype=np.float32)
+        first = 0
+        if self.samples is not None:
+            totals, first = self.samples.totals(factors)
+        for i in range(first, len(factors)):
+            for obj, attr, base, ks in self.entries:
+                f = 1.0
+                for k in ks:
+                    f *= factors[i, k]
+                setattr(obj, attr, [b * f for b in base] if isinstance(base, list) else base * f)
+            try:
+                totals[i] = _studied(self.problem, self.consolidation, at_time)
+            except settle.DeckError as e:
+                named = ", ".join(f"{v} = {factors[i, k]!r}" for k, v in enumerate(variations))
+                raise StudyError(f"sample {start + i} ({named}): {e.diagnostic}") from None
+        return totals
 
 
 @dataclass
@@ -244,6 +395,10 @@ class StudyPlan:
             raise StudyError(f"the seed {self.seed} is outside 0 to 2**128 - 1")
         _check_time(self.consolidation, self.time)
         for v in self.variations:
+            try:
+                v.check()
+            except StudyError as e:
+                raise StudyError(f"{v}: {e}") from None
             _resolve(self.problem, v, self.consolidation)
         self._local = threading.local()
 
@@ -269,13 +424,28 @@ class StudyPlan:
         u = u.reshape(stop - start, 4 * blocks)[:, :2 * len(self.variations)]
         return u.reshape(stop - start, len(self.variations), 2)
 
+    def generator(self, k: int, sample: int) -> np.random.Generator:
+        """The Generator of factor k of a sample, for the distributions drawn
+        with Generator methods: Philox keyed by the seed at the counter
+        (0, sample, 0, k + 1) in 64-bit words, lowest first, a range of its
+        own apart from the uniforms' blocks (whose highest word is 0)."""
+        rng = getattr(self._local, "generator", None)
+        if rng is None:
+            rng = self._local.generator = np.random.Generator(np.random.Philox(key=self.seed))
+        state = rng.bit_generator.state
+        state["state"]["counter"] = np.array([0, sample, 0, k + 1], dtype=np.uint64)
+        state.update(buffer_pos=4, has_uint32=0, uinteger=0)
+        rng.bit_generator.state = state
+        return rng
+
     def factors(self, start: int, stop: int) -> np.ndarray:
         """[sample, factor] of samples start to stop - 1."""
         u = self.uniforms(start, stop).tolist()
         out = np.empty((stop - start, len(self.variations)))
         for i, row in enumerate(u):
             for k, v in enumerate(self.variations):
-                f = v.factor(row[k][0], row[k][1])
+                f = (v.draw(self.generator(k, start + i)) if v.distribution in _GENERATED
+                     else v.factor(row[k][0], row[k][1]))
                 if not (f > 0 and math.isfinite(f)):
                     raise StudyError(f"sample {start + i}: the factor {f!r} of {v} is not "
                                      "positive; a lognormal factor never is")
@@ -288,20 +458,7 @@ class StudyPlan:
         prepared = getattr(self._local, "prepared", None)
         if prepared is None:
             prepared = self._local.prepared = _Prepared(self)
-        factors = self.factors(start, stop)
-        totals = np.empty((stop - start, len(prepared.problem.points)), dtype=np.float32)
-        for i in range(stop - start):
-            for obj, attr, base, ks in prepared.entries:
-                f = 1.0
-                for k in ks:
-                    f *= factors[i, k]
-                setattr(obj, attr, [b * f for b in base] if isinstance(base, list) else base * f)
-            try:
-                totals[i] = _studied(prepared.problem, prepared.consolidation, self.time)
-            except settle.DeckError as e:
-                named = ", ".join(f"{v} = {factors[i, k]!r}" for k, v in enumerate(self.variations))
-                raise StudyError(f"sample {start + i} ({named}): {e.diagnostic}") from None
-        return totals
+        return prepared.evaluate(self.factors(start, stop), start, self.variations, self.time)
 
 
 def batch_size(samples: int) -> int:
@@ -376,7 +533,7 @@ class StudyResult:
     variations: List[Variation]
     samples: int
     seed: int
-    limit: Optional[float]
+    limit: Union[None, float, Dict[int, float]]  # one for all, or by point number
     statistics: StudyStatistics
     engine: str = ""
     seconds: float = 0.0
@@ -395,40 +552,83 @@ class StudyResult:
         return f" at {self.time:g} {self.consolidation.time_unit.upper()}"
 
     def table(self) -> List[dict]:
-        """Per point: point, mean, std, p05, p50, p95, p_exceed."""
+        """Per point: point, mean, std, p05, p50, p95, p_exceed, then the
+        point's limit and the standard error and 95 % interval (_se, _lo95,
+        _hi95) of the mean, of each percentile and of p_exceed (None where a
+        point has no limit or a study is too small for an end)."""
         s = self.statistics
         pct = s.percentiles()
         exceed = s.exceedance()
+        mean_se, mean_lo, mean_hi = s.mean_interval()
+        pct_ci = s.percentile_intervals()
+        exceed_ci = s.exceedance_intervals()
         rows = []
         for p, number in enumerate(self.point_numbers):
             row = {"point": number, "mean": float(s.mean[p]), "std": float(s.std[p])}
             for q, value in zip(PERCENTILES, pct[p]):
                 row[f"p{int(q):02d}"] = float(value)
-            row["p_exceed"] = None if exceed is None else float(exceed[p])
+            limited = exceed is not None and bool(s.limited[p])
+            row["p_exceed"] = float(exceed[p]) if limited else None
+            row["limit"] = float(s.limits[p]) if limited else None
+            row.update(mean_se=float(mean_se[p]), mean_lo95=float(mean_lo[p]),
+                       mean_hi95=float(mean_hi[p]))
+            for q, (low, high) in zip(PERCENTILES, pct_ci[p]):
+                name = f"p{int(q):02d}"
+                both = low is not None and high is not None
+                row[f"{name}_se"] = (high - low) / (2 * Z95) if both else None
+                row[f"{name}_lo95"], row[f"{name}_hi95"] = low, high
+            se, low, high = exceed_ci[p] if limited else (None, None, None)
+            row.update(p_exceed_se=se, p_exceed_lo95=low, p_exceed_hi95=high)
             rows.append(row)
         return rows
 
     def statements(self) -> List[str]:
-        if self.limit is None:
-            return []
+        """The console summary: per point with a limit, the probability of
+        exceeding it; then per point, the mean and percentiles with their
+        95 % intervals."""
         unit = self.problem.settlement_unit
-        return [f"point {row['point']} exceeds {self.limit:g} {unit}{self.when} with probability "
-                f"{row['p_exceed']:.4g} ({int(self.statistics.exceeding[p])} of {self.samples} samples)"
-                for p, row in enumerate(self.table())]
+        rows = self.table()
+        lines = [f"point {row['point']} exceeds {row['limit']:g} {unit}{self.when} with "
+                 f"probability {row['p_exceed']:.4g} ({int(self.statistics.exceeding[p])} of "
+                 f"{self.samples} samples), 95 % interval {row['p_exceed_lo95']:.4g} to "
+                 f"{row['p_exceed_hi95']:.4g}"
+                 for p, row in enumerate(rows) if row["limit"] is not None]
+
+        def interval(low, high):
+            return ("?" if low is None else f"{low:.5g}") + " to " + (
+                "?" if high is None else f"{high:.5g}")
+        for row in rows:
+            parts = [f"mean {row['mean']:.5g} {unit} ({interval(row['mean_lo95'], row['mean_hi95'])})"]
+            for q in PERCENTILES:
+                name = f"p{int(q):02d}"
+                parts.append(f"{name} {row[name]:.5g} "
+                             f"({interval(row[name + '_lo95'], row[name + '_hi95'])})")
+            lines.append(f"point {row['point']}{self.when}: " + ", ".join(parts)
+                         + "; 95 % intervals in brackets")
+        return lines
 
 
 def run_study(problem: settle.Problem, variations: Sequence[Variation], samples: int,
-              seed: int = 0, limit: Optional[float] = None, workers: Optional[int] = None,
-              scheduler=None, progress=None, exact_values: Optional[int] = None,
+              seed: int = 0, limit: Union[None, float, Dict[int, float]] = None,
+              workers: Optional[int] = None, scheduler=None, progress=None,
+              exact_values: Optional[int] = None,
               consolidation: Optional[settle.Consolidation] = None,
-              at_time: Optional[float] = None) -> StudyResult:
+              at_time: Optional[float] = None, samples_out=None,
+              dashboard_address: Optional[str] = None) -> StudyResult:
     """Runs `samples` samples of the problem, each with its own factors, on
     `workers` local processes (1: in this process; None: all cores) or on the
     Dask cluster whose scheduler address (or distributed.Client) is given,
     and folds their total settlements into per-point statistics; with
     consolidation data and at_time (in the data's time unit), their
     settlements at that time. `progress` is a stream for a progress bar,
-    drawn only when it is a terminal."""
+    drawn only when it is a terminal.
+
+    `limit` is one limit for every point or a dict of limits by point number
+    (a point not in it has none). `scheduler` "local" starts a Dask
+    LocalCluster of `workers` processes on this machine (see local_cluster),
+    its dashboard at `dashboard_address` if one is given.
+    `samples_out` names a CSV file for every sample's factors and studied
+    values."""
     if samples < 1:
         raise StudyError("a study needs at least one sample")
     _check_time(consolidation, at_time)
@@ -437,7 +637,7 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     _studied(problem, consolidation, at_time)
     plan = StudyPlan(problem, list(variations), int(seed), consolidation, at_time)
     kwargs = {} if exact_values is None else {"exact_values": exact_values}
-    stats = StudyStatistics(samples, len(problem.points), limit, **kwargs)
+    stats = StudyStatistics(samples, len(problem.points), point_limits(problem, limit), **kwargs)
     todo = batches(samples)
     # No more workers than batches: the others would wait for none.
     workers = min(workers or _local_cores(), batch_count(samples))
@@ -445,24 +645,117 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     began = time.monotonic()
 
     pending = {}
+    out = None if samples_out is None else _SamplesFile(samples_out, plan, problem)
 
     def fold(start, totals):
         pending[start] = totals
         while stats.n in pending:
-            stats.add(stats.n, pending.pop(stats.n))
+            batch = pending.pop(stats.n)
+            if out is not None:
+                out.write(stats.n, batch)
+            stats.add(stats.n, batch)
         bar.update(stats.n)
 
-    if scheduler is not None:
-        engine = _run_dask(plan, todo, scheduler, fold)
-    elif workers <= 1:
-        engine = "1 local process"
-        for a, b in todo:
-            fold(a, plan.run_batch(a, b))
-    else:
-        engine = _run_pool(plan, todo, workers, fold)
+    try:
+        if scheduler == "local":
+            with local_cluster(workers, dashboard_address=dashboard_address) as cluster:
+                engine = _run_dask(plan, todo, cluster.scheduler_address, fold)
+        elif scheduler is not None:
+            engine = _run_dask(plan, todo, scheduler, fold)
+        elif workers <= 1:
+            engine = "1 local process"
+            for a, b in todo:
+                fold(a, plan.run_batch(a, b))
+        else:
+            engine = _run_pool(plan, todo, workers, fold)
+        if out is not None:
+            out.finish()
+    finally:
+        if out is not None:
+            out.discard()
     bar.update(stats.n)
     return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
                        time.monotonic() - began, plan.consolidation, plan.time)
+
+
+def point_limits(problem: settle.Problem,
+                 limit: Union[None, float, Dict[int, float]]) -> List[Optional[float]]:
+    """Each point's limit: `limit` for all, or a dict by point number."""
+    numbers = [p.number for p in problem.points]
+    if not isinstance(limit, dict):
+        return [None if limit is None else float(limit)] * len(numbers)
+    for n, value in limit.items():
+        if n not in numbers:
+            raise StudyError(f"--limit {n}={value:g}: the deck has no settlement point {n}")
+        if not math.isfinite(value):
+            raise StudyError(f"--limit {n}={value!r}: the limit must be a finite number")
+    return [None if n not in limit else float(limit[n]) for n in numbers]
+
+
+class _SamplesFile:
+    """The CSV file of every sample's factors and studied values, CR LF,
+    written to a temporary file beside it as the batches are folded and put
+    in its place by renaming when the study is done (see settle.files)."""
+
+    def __init__(self, path, plan: StudyPlan, problem: settle.Problem):
+        self.plan = plan
+        self.target = os.path.realpath(checked_name(path))
+        self.direct = os.path.exists(self.target) and not os.path.isfile(self.target)
+        if os.path.isdir(self.target):
+            raise StudyError(f"--samples-out {path}: is a directory")
+        if self.direct:  # a device such as /dev/null
+            self.temporary, self.stream = None, open(self.target, "w", newline="")
+        else:
+            fd, self.temporary = _temporary_beside(self.target)
+            self.stream = open(fd, "w", newline="")
+        self.writer = csv.writer(self.stream, lineterminator="\r\n")
+        self.writer.writerow(["sample"] + [f"factor {k + 1} {v}" for k, v in
+                                           enumerate(plan.variations)]
+                             + [f"point {p.number} ({problem.settlement_unit})"
+                                for p in problem.points])
+
+    def write(self, start: int, totals: np.ndarray) -> None:
+        factors = self.plan.factors(start, start + totals.shape[0])
+        for i, (f, t) in enumerate(zip(factors.tolist(), totals.astype(np.float64).tolist())):
+            self.writer.writerow([start + i] + [repr(x) for x in f] + [repr(x) for x in t])
+
+    def finish(self) -> None:
+        self.stream.flush()
+        if self.temporary is not None:
+            os.fsync(self.stream.fileno())
+        self.stream.close()
+        if self.temporary is not None:
+            os.replace(self.temporary, self.target)
+            self.temporary = None
+
+    def discard(self) -> None:
+        if not self.stream.closed:
+            self.stream.close()
+        if self.temporary is not None:
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(self.temporary)
+            self.temporary = None
+
+
+# Where a LocalCluster the study starts listens: this machine only.
+LOCAL_HOST = "127.0.0.1"
+
+
+def local_cluster(workers: Optional[int] = None, host: str = LOCAL_HOST,
+                  dashboard_address: Optional[str] = None):
+    """A Dask LocalCluster of `workers` one-thread processes (all cores by
+    default) whose scheduler and workers listen on `host` only, 127.0.0.1
+    unless another address is named, with no dashboard unless its address
+    (e.g. "127.0.0.1:8787") is given."""
+    from distributed import LocalCluster
+
+    return LocalCluster(n_workers=workers or _local_cores(), threads_per_worker=1,
+                        processes=True, host=host, dashboard_address=dashboard_address,
+                        worker_dashboard_address=None,
+                        # The scheduler's HTTP server (health, metrics) serves
+                        # even without a dashboard: on `host` too, any port.
+                        scheduler_kwargs=None if dashboard_address is not None else
+                        {"dashboard_address": f"{host}:0"})
 
 
 def _run_pool(plan, todo, workers, fold) -> str:
@@ -529,10 +822,11 @@ def _run_dask(plan, todo, scheduler, fold) -> str:
 def csv_text(result: StudyResult) -> str:
     out = io.StringIO()
     w = csv.writer(out, lineterminator="\n")
-    w.writerow(["point", "mean", "std", "p05", "p50", "p95", "p_exceed"])
-    for r in result.table():
-        w.writerow([r["point"]] + [repr(r[k]) for k in ("mean", "std", "p05", "p50", "p95")]
-                   + ["" if r["p_exceed"] is None else repr(r["p_exceed"])])
+    rows = result.table()
+    keys = list(rows[0]) if rows else ["point", "mean", "std", "p05", "p50", "p95", "p_exceed"]
+    w.writerow(keys)
+    for r in rows:
+        w.writerow([r["point"]] + ["" if r[k] is None else repr(r[k]) for k in keys[1:]])
     return out.getvalue()
 
 
@@ -541,7 +835,7 @@ def summary(result: StudyResult) -> dict:
         "deck": result.problem.name,
         "samples": result.samples,
         "seed": result.seed,
-        "limit": result.limit,
+        "limit": result.limit if not isinstance(result.limit, dict) else None,
         "unit": result.problem.settlement_unit,
     }
     if result.consolidation is not None:
@@ -568,9 +862,11 @@ def svg_text(result: StudyResult, points: Optional[Sequence[int]] = None) -> str
     pct = result.statistics.percentiles()
     for p in chosen:
         edges, counts = result.statistics.histogram(p)
+        limit = result.statistics.limits[p]
         panels.append({"point": numbers[p], "edges": edges, "counts": counts,
-                       "mean": float(result.statistics.mean[p]), "percentiles": pct[p]})
-    return histogram_svg(panels, result.limit, result.problem.settlement_unit, result.samples,
+                       "mean": float(result.statistics.mean[p]), "percentiles": pct[p],
+                       "limit": None if math.isnan(limit) else float(limit)})
+    return histogram_svg(panels, None, result.problem.settlement_unit, result.samples,
                          result.problem.title[0].strip() + result.when)
 
 
@@ -631,6 +927,36 @@ def _point_list(text: str) -> List[int]:
         raise argparse.ArgumentTypeError(f"{text!r} is not a list of point numbers") from None
 
 
+def _limit_item(text: str) -> Tuple[Optional[int], float]:
+    """A --limit item: (None, L) for L, (P, L) for P=L."""
+    point, _, value = text.rpartition("=")
+    try:
+        number = None if not _ else int(point)
+        limit = float(value)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is neither a limit L nor P=L") from None
+    if not math.isfinite(limit):
+        raise argparse.ArgumentTypeError(f"{text!r}: the limit must be a finite number")
+    return number, limit
+
+
+def _limits(items: Sequence[Tuple[Optional[int], float]]
+            ) -> Tuple[Optional[float], Dict[int, float]]:
+    """The --limit items: the limit for every point (or None) and the limits
+    by point number."""
+    common = [v for p, v in items if p is None]
+    if len(common) > 1:
+        raise StudyError("--limit: one limit for every point is given more than once "
+                         f"({common[0]:g} and {common[1]:g})")
+    each = {}
+    for p, v in items:
+        if p is not None:
+            if p in each:
+                raise StudyError(f"--limit: point {p} has two limits ({each[p]:g} and {v:g})")
+            each[p] = v
+    return (common[0] if common else None), each
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
     parser = argparse.ArgumentParser(
         prog="python3 -m settle.study",
@@ -639,35 +965,54 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                     "probability of exceeding a limit.",
         epilog="TARGET is compressibility:N, unit-weight:N|all, load:ID|N|all, and with --time "
                "cv:N|all (c_v of soil layer N) or ch:N|all (c_h of drain set N); DISTRIBUTION "
-               "is normal(MEAN,SD), lognormal(MEAN,SD) or uniform(LOW,HIGH) of a scale factor.")
+               "of a scale factor is normal(MEAN,SD) (refused when a factor would be zero or "
+               "negative with a probability above 1e-6), lognormal(MEAN,SD) (the factor's own "
+               "mean and SD), lognormal-cov(MEAN,COV), uniform(LOW,HIGH), truncnormal(MEAN,SD) "
+               "(cut to factors above 0) or truncnormal(MEAN,SD,LO,HI), triangular(LO,MODE,HI) "
+               "or beta(ALPHA,BETA,LO,HI).")
     parser.add_argument("deck", help="the input deck")
     parser.add_argument("--vary", action="append", default=[], metavar="TARGET=DISTRIBUTION",
                         help="a scale factor and its distribution, e.g. "
-                             "'compressibility:2=lognormal(1,0.2)' (repeatable)")
+                             "'compressibility:2=lognormal(1,0.2)' (repeatable; no default: at "
+                             "least one)")
     parser.add_argument("--samples", type=int, default=1000, metavar="N",
                         help=f"the number of samples (1000 by default; more than {MAX_SAMPLES} "
                              "only with --force)")
     parser.add_argument("--force", action="store_true",
                         help=f"runs a study of more than {MAX_SAMPLES} samples, which takes "
                              "hours or days")
-    parser.add_argument("--seed", type=int, default=0, metavar="S")
-    parser.add_argument("--limit", type=float, metavar="L",
-                        help="the settlement limit, in the deck's settlement unit (in. or mm)")
+    parser.add_argument("--seed", type=int, default=0, metavar="S",
+                        help="the seed of the samples' streams (0 by default)")
+    parser.add_argument("--limit", type=_limit_item, action="append", default=[],
+                        metavar="L|P=L",
+                        help="the settlement limit, in the deck's settlement unit (in. or mm): "
+                             "L for every point, P=L for point P (repeatable; a P=L item "
+                             "overrides L for its point; none by default: no probability of "
+                             "exceeding)")
     parser.add_argument("--points", type=_point_list, metavar="P,Q,...",
                         help="the settlement points of the histogram (all by default)")
+    parser.add_argument("--samples-out", metavar="FILE.csv",
+                        help="writes each sample's factors and studied settlements to this "
+                             "CSV file (none by default)")
     parser.add_argument("--output", metavar="PREFIX",
                         help="writes PREFIX.csv, PREFIX.json and PREFIX.svg "
                              "(default: the deck's name with -study)")
     parser.add_argument("--workers", type=int, metavar="W",
                         help="local worker processes (all cores by default; no more than "
                              "the batches)")
-    parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
-                        help="run the samples on this Dask scheduler's workers")
+    parser.add_argument("--scheduler", metavar="tcp://HOST:PORT|local",
+                        help="run the samples on this Dask scheduler's workers, or with local "
+                             "on a Dask cluster of --workers processes the study starts, "
+                             "listening on 127.0.0.1 only (none by default: local processes)")
+    parser.add_argument("--dashboard", metavar="HOST:PORT",
+                        help="with --scheduler local, the Dask dashboard's address, e.g. "
+                             "127.0.0.1:8787 (none by default)")
     parser.add_argument("--time", type=float, metavar="T",
                         help="studies the settlement at time T (in the consolidation file's "
-                             "time unit) instead of the total; needs --consolidation")
+                             "time unit) instead of the total; needs --consolidation (none by default: the "
+                             "total settlement)")
     parser.add_argument("--consolidation", metavar="FILE",
-                        help="the consolidation file of the deck, for --time")
+                        help="the consolidation file of the deck, for --time (none by default)")
     args = parser.parse_args(argv)
 
     try:
@@ -678,8 +1023,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                              "give --force to run a study that large")
         if args.workers is not None and args.workers < 1:
             raise StudyError("--workers must be at least 1")
-        if args.limit is not None and not math.isfinite(args.limit):
-            raise StudyError("--limit must be a finite number")
+        limit = _limits(args.limit)
+        if args.dashboard is not None and args.scheduler != "local":
+            raise StudyError("--dashboard goes with --scheduler local")
         if (args.time is None) != (args.consolidation is None):
             raise StudyError("--time and --consolidation go together: the settlement at a "
                              "time needs the consolidation file")
@@ -696,10 +1042,21 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                 raise StudyError(f"--points: the deck has no settlement point {missing[0]}")
         prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
         outputs = [prefix + ".csv", prefix + ".json", prefix + ".svg"]
-        check_outputs(args.deck, outputs, args.consolidation)
-        result = run_study(problem, variations, args.samples, args.seed, args.limit,
-                           args.workers, args.scheduler, progress=sys.stderr,
-                           consolidation=data, at_time=args.time)
+        check_outputs(args.deck, outputs + ([] if args.samples_out is None else
+                                            [args.samples_out]), args.consolidation)
+        common, each = limit
+        if each:
+            limit = {p.number: common for p in problem.points} if common is not None else {}
+            limit.update(each)
+            point_limits(problem, limit)
+        else:
+            limit = common
+        if not variations:
+            raise StudyError("nothing varies: give at least one --vary TARGET=DISTRIBUTION")
+        result = run_study(problem, variations, args.samples, args.seed, limit, args.workers,
+                           args.scheduler, progress=sys.stderr, consolidation=data,
+                           at_time=args.time, samples_out=args.samples_out,
+                           dashboard_address=args.dashboard)
     except settle.ConsolidationError as e:
         # The file's times give way to --time: a rule of the times is its.
         if e.record == "times" and args.time is not None:

@@ -22,6 +22,7 @@
 #include "model/Rules.h"
 #include "record/DiscardingStream.h"
 #include "record/UnitNumbers.h"
+#include "run/StudySamples.h"
 #include "settle/settle.h"
 
 namespace settle::bindings {
@@ -296,6 +297,98 @@ std::unique_ptr<ConsolidationData> checkedConsolidation(const Run& run, py::hand
     return data;
 }
 
+// The scaled values of a study as the package gives them: (quantity, index,
+// given, factors) with quantity "load", "unit-weight", "strains" or "slope",
+// the 0-based index of the area, layer or compressibility, the given value
+// (a list for strains) and the 0-based factor columns.
+StudyScaling scalingFromPython(const py::sequence& values) {
+    StudyScaling scaling;
+    if (values.size() > static_cast<std::size_t>(kMaxScaledValues))
+        throw py::value_error("more scaled values than a problem holds");
+    for (py::handle item : values) {
+        const auto entry = item.cast<py::tuple>();
+        if (entry.size() != 4)
+            throw py::value_error("a scaled value is (quantity, index, given, factors)");
+        ScaledValue& v = scaling.values[scaling.count++];
+        const auto quantity = entry[0].cast<std::string>();
+        if (quantity == "load")
+            v.quantity = ScaledQuantity::Load;
+        else if (quantity == "unit-weight")
+            v.quantity = ScaledQuantity::UnitWeight;
+        else if (quantity == "strains")
+            v.quantity = ScaledQuantity::Strains;
+        else if (quantity == "slope")
+            v.quantity = ScaledQuantity::Slope;
+        else
+            throw py::value_error("no scaled quantity " + quantity);
+        v.index = entry[1].cast<int>();
+        if (v.quantity == ScaledQuantity::Strains) {
+            const auto given = entry[2].cast<std::vector<double>>();
+            if (given.size() > static_cast<std::size_t>(kMaxCurvePoints))
+                throw py::value_error("more strains than a curve holds");
+            std::copy(given.begin(), given.end(), v.given.begin());
+            v.givenCount = static_cast<int>(given.size());
+        } else {
+            v.given[0] = entry[2].cast<double>();
+            v.givenCount = 1;
+        }
+        const auto factors = entry[3].cast<std::vector<int>>();
+        if (factors.size() > static_cast<std::size_t>(kMaxFactorsOfValue))
+            throw py::value_error("a value scaled by more than " +
+                                  std::to_string(kMaxFactorsOfValue) + " factors");
+        std::copy(factors.begin(), factors.end(), v.factor.begin());
+        v.factorCount = static_cast<int>(factors.size());
+    }
+    return scaling;
+}
+
+// A problem prepared for the samples of a study; read-only once made, so
+// that threads may share it.
+class StudySamples {
+  public:
+    StudySamples(py::handle problem, const py::sequence& values) {
+        auto run = runFromPython(problem);
+        const StudyScaling scaling = scalingFromPython(values);
+        base_ = translatingFailures([&] {
+            py::gil_scoped_release release;
+            return prepareStudy(run->problem, scaling);
+        });
+    }
+
+    int points() const { return base_->run.problem.control.pointCount; }
+
+    // The totals [sample, point] of the samples [sample, factor] and how many
+    // of them were computed: the first one a whole run would refuse or fail
+    // ends the batch, and its row and those after it are left at 0.
+    py::tuple totals(
+        const py::array_t<double, py::array::c_style | py::array::forcecast>& factors) {
+        if (factors.ndim() != 2) throw py::value_error("the factors are not [sample, factor]");
+        const auto samples = static_cast<std::size_t>(factors.shape(0));
+        const auto columns = static_cast<std::size_t>(factors.shape(1));
+        const auto pointCount = static_cast<std::size_t>(points());
+        py::array_t<float> out({samples, pointCount});
+        float* rows = out.mutable_data();
+        std::fill(rows, rows + samples * pointCount, 0.0f);
+        const double* in = factors.data();
+        std::size_t done = 0;
+        {
+            py::gil_scoped_release release;
+            auto work = std::make_unique<Run>(base_->run);
+            try {
+                for (; done < samples; ++done)
+                    sampleTotals(*base_, std::span<const double>(in + done * columns, columns),
+                                 *work, std::span<float>(rows + done * pointCount, pointCount));
+            } catch (const Failure&) {
+                std::fill(rows + done * pointCount, rows + samples * pointCount, 0.0f);
+            }
+        }
+        return py::make_tuple(out, done);
+    }
+
+  private:
+    std::unique_ptr<StudyBase> base_;
+};
+
 }  // namespace
 
 PYBIND11_MODULE(_settle, m) {
@@ -323,6 +416,18 @@ PYBIND11_MODULE(_settle, m) {
 
     m.def(
         "version", [] { return std::string(version()); }, "The library's version.");
+
+    m.attr("MAX_FACTORS_OF_VALUE") = kMaxFactorsOfValue;
+    py::class_<StudySamples>(m, "StudySamples",
+                             "A Problem prepared once for the samples of a study that scales "
+                             "loads, unit weights and compressibilities.")
+        .def(py::init<py::handle, const py::sequence&>(), py::arg("problem"), py::arg("values"),
+             "values: (quantity, index, given, factors) per scaled value, quantity one of "
+             "'load', 'unit-weight', 'strains', 'slope'; given as the Problem holds it.")
+        .def_property_readonly("points", &StudySamples::points)
+        .def("totals", &StudySamples::totals, py::arg("factors"),
+             "The total settlements (float32 [sample, point]) of the samples (float64 [sample, "
+             "factor]) and how many were computed before one a whole run would refuse.");
 
     m.def(
         "read_deck",

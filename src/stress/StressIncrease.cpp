@@ -130,7 +130,8 @@ class AreaLoop {
     // Adds one contribution, truncated influence x loading, rounding the new sum.
     void add(int area, int point, int sample, double value) {
         const double loading = problem_.areas[area].loading;
-        const double contribution = truncateToFiveDecimals(value) * loading;
+        const double influence = truncateToFiveDecimals(value);
+        const double contribution = influence * loading;
         float& sum = stress_[point][sample];
         const float stored = sumWith(sum, contribution);
         if (!std::isfinite(stored))
@@ -139,6 +140,7 @@ class AreaLoop {
         sum = stored;
         if (contributions_ != nullptr) {
             contributions_->value[area][point][sample] = contribution;
+            contributions_->influence[area][point][sample] = influence;
             contributions_->reached[area][point][sample] = true;
         }
     }
@@ -250,6 +252,8 @@ void computeStressIncreases(const Problem& problem, std::span<const float> sampl
     for (auto& row : stressIncrease) row.fill(0.0f);
     if (contributions != nullptr) {
         for (auto& rows : contributions->value)
+            for (auto& row : rows) row.fill(0.0);
+        for (auto& rows : contributions->influence)
             for (auto& row : rows) row.fill(0.0);
         for (auto& rows : contributions->reached)
             for (auto& row : rows) row.fill(false);

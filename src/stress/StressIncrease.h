@@ -13,10 +13,12 @@ namespace settle {
 
 // What each loaded or spread area adds below each point at each sample: the
 // truncated influence times the area's loading, in double, as the sum takes
-// it; `reached` is false where the area adds nothing (a sample above it, or
-// beyond a spread area's depths). [area][point][sample], all 0-based.
+// it, and the truncated influence itself (for another loading); `reached` is
+// false where the area adds nothing (a sample above it, or beyond a spread
+// area's depths). [area][point][sample], all 0-based.
 struct AreaContributions {
     std::array<std::array<std::array<double, kMaxSamples>, kMaxPoints>, kMaxAreas> value{};
+    std::array<std::array<std::array<double, kMaxSamples>, kMaxPoints>, kMaxAreas> influence{};
     std::array<std::array<std::array<bool, kMaxSamples>, kMaxPoints>, kMaxAreas> reached{};
 };
 

@@ -88,7 +88,8 @@ print("settle", settle.version(), "from", os.path.dirname(settle.__file__))
   (cd "$work" && "$python" -m settle.study "$deck" --vary "compressibility:2=lognormal(1,0.2)" \
     --samples 20 --seed 1 --workers 1 --output study >study.txt) \
     || fail "the installed study does not run"
-  head -n 1 "$work/study.csv" | grep -qxF 'point,mean,std,p05,p50,p95,p_exceed' \
+  # The summary's first columns, then its confidence intervals.
+  head -n 1 "$work/study.csv" | grep -q '^point,mean,std,p05,p50,p95,p_exceed,limit,mean_se,' \
     || fail "the installed study wrote no table"
   bash "$here/check-man-page.sh" "$man1/settle-study.1" "$python" -m settle.study --help
 fi

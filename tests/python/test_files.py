@@ -116,6 +116,7 @@ if what == "deck":
     problem.write_deck(os.path.join(folder, "deck.dat"))
 else:
     sys.exit(study.main([mat, "--samples", "20", "--workers", "1",
+                         "--vary", "load:all=uniform(0.9,1.1)",
                          "--output", os.path.join(folder, "mat")]))
 """
 

@@ -82,15 +82,35 @@ def test_files_of_a_study_without_variation_hold_the_deterministic_values(tmp_pa
     result = run_study(problem, [], 5, seed=1, limit=limit, workers=1)
     write_csv(result, tmp_path / "s.csv")
     write_json(result, tmp_path / "s.json")
+    # The intervals of 5 samples by hand: the mean's collapses to the value;
+    # of B(5, 0.05) P(B <= 1) = 0.977 >= 0.975, so the 5th percentile's upper
+    # end is the 2nd order statistic, and of B(5, 0.95) P(B <= 3) = 0.0226
+    # <= 0.025, so the 95th's lower end is the 4th; no other end is reached
+    # (P(B <= 0) = 1/32 > 0.025 for the median). Wilson's interval is
+    # [5 / (5 + z^2), 1] for 5 of 5 and [0, z^2 / (5 + z^2)] for none.
+    z2 = 1.959963984540054 ** 2
+    new_keys = ["limit", "mean_se", "mean_lo95", "mean_hi95", "p05_se", "p05_lo95", "p05_hi95",
+                "p50_se", "p50_lo95", "p50_hi95", "p95_se", "p95_lo95", "p95_hi95",
+                "p_exceed_se", "p_exceed_lo95", "p_exceed_hi95"]
+
+    def new_values(t, exceed):
+        wilson = (5 / (5 + z2), 1.0) if exceed else (0.0, z2 / (5 + z2))
+        return [repr(limit), "0.0", t, t, None, None, t, None, None, None, None, t, None,
+                "0.0", repr(wilson[0]), repr(wilson[1])]
+
+    csv_new = [",".join("" if v is None else v for v in new_values(t, e))
+               for t, e in ((t1, True), (t2, False))]
     assert (tmp_path / "s.csv").read_text() == (
-        "point,mean,std,p05,p50,p95,p_exceed\n"
-        f"1,{t1},0.0,{t1},{t1},{t1},1.0\n"
-        f"2,{t2},0.0,{t2},{t2},{t2},0.0\n")
+        "point,mean,std,p05,p50,p95,p_exceed," + ",".join(new_keys) + "\n"
+        f"1,{t1},0.0,{t1},{t1},{t1},1.0,{csv_new[0]}\n"
+        f"2,{t2},0.0,{t2},{t2},{t2},0.0,{csv_new[1]}\n")
 
     def point(n, t, exceed):
+        more = "".join(f',\n      "{k}": {"null" if v is None else v}'
+                       for k, v in zip(new_keys, new_values(t, exceed == "1.0")))
         return (f'    {{\n      "point": {n},\n      "mean": {t},\n      "std": 0.0,\n'
                 f'      "p05": {t},\n      "p50": {t},\n      "p95": {t},\n'
-                f'      "p_exceed": {exceed}\n    }}')
+                f'      "p_exceed": {exceed}{more}\n    }}')
     assert (tmp_path / "s.json").read_text() == (
         '{\n  "deck": "problem",\n  "samples": 5,\n  "seed": 1,\n'
         f'  "limit": {limit!r},\n  "unit": "mm",\n  "vary": [],\n'
@@ -156,11 +176,12 @@ def test_factors_follow_their_distributions_and_ignore_batches():
 @pytest.mark.parametrize("variation,message", [
     ("load:NONE=normal(1,0.1)", "neither an area ID nor an area number"),
     ("compressibility:7=normal(1,0.1)", "no compressibility 7"),
-    ("unit-weight:1=triangular(1,2)", "not normal, lognormal or uniform"),
+    ("unit-weight:1=gamma(1,2)", "not normal, lognormal or uniform"),
+    ("unit-weight:1=triangular(1,2)", "triangular takes 3 parameters, not 2"),
     ("thickness:1=normal(1,0.1)", "not compressibility, unit-weight or load"),
     ("load:PAD=lognormal(-1,0.1)", "positive mean"),
     ("load:PAD=uniform(2,1)", "upper bound"),
-    ("load:PAD=normal(1,2)", "not positive"),
+    ("load:PAD=uniform(-0.5,1)", "not positive"),
 ])
 def test_bad_variation_stops_the_study(variation, message):
     with pytest.raises(StudyError, match=message):
