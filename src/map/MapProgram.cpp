@@ -13,6 +13,7 @@
 #include "map/GridFindings.h"
 #include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
+#include "map/SheetRendering.h"
 #include "map/SvgMap.h"
 #include "model/Rules.h"
 #include "model/Units.h"
@@ -206,7 +207,10 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
                      beforeReplace);
         console.writeRecord("settlement-map: map and profiles written to " + options.output);
     } else {
-        writeMapFile(options.output, renderMapSvg(*problem, grid, deckResults, info, spanPair),
+        const SheetSettings sheet{date, options.dpi.value_or(kDefaultDpi)};
+        writeMapFile(options.output,
+                     renderSheet(renderMapSvg(*problem, grid, deckResults, info, spanPair),
+                                 sheetFormatOf(options.output), sheet, options.output),
                      beforeReplace);
         console.writeRecord("settlement-map: map written to " + options.output);
     }
@@ -216,7 +220,8 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
 }  // namespace
 
 std::string_view mapUsage() {
-    return "usage: settlement-map DECK [-o MAP.svg | -o PAGE.html] [--grid N] [--margin M]\n"
+    return "usage: settlement-map DECK [-o MAP.svg | -o MAP.pdf | -o MAP.png [--dpi N] |\n"
+           "                      -o PAGE.html] [--grid N] [--margin M]\n"
            "                      [--span L] [--threads T] [--full-grid]\n"
            "                      [--consolidation FILE --time T]\n"
            "       settlement-map --help | --version\n"
@@ -225,11 +230,16 @@ std::string_view mapUsage() {
            "settlement points and on an N x N grid of points (first layer 1) over the\n"
            "loaded areas and settlement points plus a margin, and draws the plan with\n"
            "settlement contours on an A3 landscape sheet as one self-contained SVG file;\n"
-           "an output named .html also holds the depth profile of every settlement point.\n"
+           "an output named .html also holds the depth profile of every settlement point;\n"
+           "one named .pdf is the sheet as an A3 page at its stated scale, one named .png\n"
+           "the sheet as an image (when the program is built with librsvg and cairo).\n"
            "The date of the run on the drawing is SOURCE_DATE_EPOCH when that is set.\n"
            "\n"
            "  -o FILE        the file to write (default map.svg); FILE.html or FILE.htm:\n"
-           "                 the map and the profiles of the settlement points as one page\n"
+           "                 the map and the profiles of the settlement points as one page;\n"
+           "                 FILE.pdf or FILE.png: the sheet as a PDF page or a PNG image\n"
+           "  --dpi N        the resolution of a PNG sheet, from 50 to 1200 dots per inch\n"
+           "                 (default 150: 2480 x 1754 pixels)\n"
            "  --grid N       grid points along each side, from 2 to 1001 (default 101)\n"
            "  --margin M     margin around the loaded areas, from 0 to 100000 in the deck's\n"
            "                 length unit (default: a quarter of the larger side of the plan\n"
@@ -285,18 +295,26 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
         }
         const bool takesValue = arg == "-o" || arg == "--grid" || arg == "--margin" ||
                                 arg == "--span" || arg == "--threads" || arg == "--consolidation" ||
-                                arg == "--time";
+                                arg == "--time" || arg == "--dpi";
         if (takesValue) {
             if (k + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
             if (arg == "-o") {
                 if (value.empty()) return fail("-o needs a file name");
+                if (sheetFormatOf(value) != SheetFormat::Drawing) {
+                    if (!canRenderSheets())
+                        return fail("-o " + std::string(value) +
+                                    ": this settlement-map was built without the renderer of "
+                                    "PDF and PNG sheets (librsvg and cairo); name it .svg");
+                    o.output = value;
+                    continue;
+                }
                 // A name that asks for another kind of drawing would get an
                 // SVG file under it.
                 if (const std::string_view kind = otherDrawingKind(value); !kind.empty())
-                    return fail("-o " + std::string(value) +
-                                ": the map is written as SVG or as an "
-                                "HTML page (a name ending .html), not as " +
+                    return fail("-o " + std::string(value) + ": the map is written as " +
+                                (canRenderSheets() ? "SVG, PDF, PNG" : "SVG") +
+                                " or as an HTML page (a name ending .html), not as " +
                                 std::string(value.substr(value.size() - kind.size())) +
                                 "; name it .svg and convert it");
                 o.output = value;
@@ -310,6 +328,8 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
             std::string mistake;
             if (arg == "--grid")
                 mistake = takeWholeNumber(arg, value, kMinGridSize, kMaxGridSize, o.gridSize);
+            else if (arg == "--dpi")
+                mistake = takeWholeNumber(arg, value, kMinDpi, kMaxDpi, o.dpi.emplace());
             else if (arg == "--threads")
                 mistake = takeWholeNumber(arg, value, 0, kMaxThreadOption, o.threads);
             else if (arg == "--margin")
@@ -436,6 +456,10 @@ int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostr
         console << "settlement-map: " << error << '\n' << std::flush;
         return kUsageStatus;
     }
+    if (parsed.options.dpi && sheetFormatOf(parsed.options.output) != SheetFormat::Png)
+        console << "settlement-map: warning: --dpi " << *parsed.options.dpi
+                << " is for a PNG sheet; " << parsed.options.output << " has no resolution\n"
+                << std::flush;
     return runMap(parsed.options, console, terminal, date);
 }
 

@@ -22,6 +22,7 @@ struct MapOptions {
     std::optional<double> span;    // of the grid's distortion; default: see defaultSpan
     int threads = 0;               // 0: all processor cores
     bool fullGrid = false;         // every grid point computed, none blended
+    std::optional<int> dpi;        // of a PNG sheet; default kDefaultDpi (map/SheetRendering.h)
     // The settlement at `time` (in the file's time unit) by a consolidation
     // file, instead of the final settlement: both given, or neither.
     std::string consolidation;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "map/LoadSchedule.h"
 #include "map/PlanOutlines.h"
 #include "map/SheetText.h"
 #include "map/SvgWriting.h"
@@ -34,14 +35,6 @@ constexpr double kLinePerLabel = 100.0;
 constexpr double kContourLabelsApart = 60.0;
 constexpr double kContourLabelGap = 0.4;
 constexpr double kOtherLineGap = 0.3;
-
-std::string areaLabel(const Problem& problem, int a) {
-    int spread = 0;
-    for (int k = 0; k <= a; ++k)
-        if (problem.areas[k].shape == Spread) ++spread;
-    return problem.areas[a].shape == Spread ? "SPREAD " + std::to_string(spread)
-                                            : trimmed(problem.areas[a].id.view());
-}
 
 // A leader from a point to the nearest point of a label's box, starting
 // `startGap` from the point.
@@ -110,14 +103,14 @@ void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
 }
 
 int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
-                     const SettlementResults& results, LabelBoard& board,
+                     const SettlementResults& results, const Units& u, LabelBoard& board,
                      std::vector<Box>& obstacles) {
     out << "<g class=\"point-labels\" fill=\"#000000\" " << kHalo << ">\n";
     int leftOut = 0;
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& point = problem.points[p];
         const std::string label =
-            std::to_string(point.number) + ": " + tableSettlement(results.totalSettlement[p]);
+            std::to_string(point.number) + ": " + planSettlement(results.totalSettlement[p], u);
         const double x = f.px(point.x), y = f.py(point.y);
         const auto place = placeBeside(board, x, y, label, kText, false, kMarkerRadius, obstacles);
         if (!place) {

@@ -12,6 +12,7 @@
 #include "map/PlanContours.h"
 #include "map/SheetLayout.h"
 #include "model/Problem.h"
+#include "model/Units.h"
 #include "settlement/Settlement.h"
 
 namespace settle::map {
@@ -25,10 +26,11 @@ namespace settle::map {
 void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
                      LabelBoard& board, std::vector<Box>& obstacles);
 
-// "NUMBER: TOTAL" beside each settlement point, or farther out with a leader;
-// returns how many found no place and were left out.
+// "NUMBER: TOTAL" beside each settlement point (the total to the plan's
+// precision, see planSettlement), or farther out with a leader; returns how
+// many found no place and were left out.
 int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
-                     const SettlementResults& results, LabelBoard& board,
+                     const SettlementResults& results, const Units& u, LabelBoard& board,
                      std::vector<Box>& obstacles);
 
 // Contour values on their lines, upright, where no other line, label or

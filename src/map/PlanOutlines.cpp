@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "map/LoadSchedule.h"
 #include "map/SheetText.h"
 #include "model/PlanGeometry.h"
 
@@ -50,9 +51,10 @@ void writeAreaOutlines(std::ostream& out, const PlanFrame& f, const Problem& pro
     for (int a = 0; a < problem.totalAreaCount(); ++a) {
         const LoadedArea& area = problem.areas[a];
         const AreaOnSheet s = areaOnSheet(f, area);
+        const std::string title = "<title>" + xmlText(areaHoverText(problem, a)) + "</title>";
         if (s.circle) {
             out << "<circle class=\"circle\" cx=\"" << mm(s.cx) << "\" cy=\"" << mm(s.cy)
-                << "\" r=\"" << mm(s.radius) << "\"/>\n";
+                << "\" r=\"" << mm(s.radius) << "\">" << title << "</circle>\n";
             continue;
         }
         out << "<polygon class=\"" << (area.shape == Rectangle ? "rectangle" : "spread") << "\"";
@@ -60,7 +62,7 @@ void writeAreaOutlines(std::ostream& out, const PlanFrame& f, const Problem& pro
         out << " points=\"";
         for (std::size_t k = 0; k < s.corners.size(); ++k)
             out << (k ? " " : "") << mm(s.corners[k].x) << ',' << mm(s.corners[k].y);
-        out << "\"/>\n";
+        out << "\">" << title << "</polygon>\n";
     }
     out << "</g>\n";
 }

@@ -6,6 +6,7 @@
 
 #include "map/Contours.h"
 #include "map/Labels.h"
+#include "map/LoadSchedule.h"
 #include "map/SheetText.h"
 #include "map/SvgWriting.h"
 #include "model/Units.h"
@@ -215,8 +216,29 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
            "tr.total td { font-weight: bold; }\n"
            "svg { display: block; }\n"
            "svg.settlement-map { width: 100%; height: auto; max-width: 420mm; }\n"
+           "table.layers thead { display: table-header-group; }\n"
+           "table.layers tr, h2 + table { break-inside: avoid; }\n"
+           "h2 { break-after: avoid; }\n"
+           // Printed, the sheet is one A3 landscape page at the scale it
+           // states (never shrunk to fit), and each point's profile and
+           // table an A4 page; the heading and the CSV links stay on screen.
+           "@page { size: A3 landscape; margin: 0; }\n"
+           "@page profiles { size: A4 portrait; margin: 10mm; }\n"
+           "@media print {\n"
+           "  body { margin: 0; }\n"
+           "  header.page-head { display: none; }\n"
+           "  section.sheet { width: 420mm; height: 297mm; overflow: hidden;"
+           " break-after: page; }\n"
+           "  svg.settlement-map { width: 420mm; height: 297mm; max-width: none; }\n"
+           "  section.point, section.loads { page: profiles; }\n"
+           "  div.profile-row { display: block; }\n"
+           "  div.profile-row svg.profile { margin-bottom: 2mm; }\n"
+           "  section.point h2 { margin-top: 0; }\n"
+           "  table.layers { font-size: 8pt; }\n"
+           "  table.layers th, table.layers td { padding: 0.4mm 1.6mm; }\n"
+           "}\n"
            "</style>\n</head>\n<body>\n";
-    out << "<h1>" << xmlText(title) << "</h1>\n";
+    out << "<header class=\"page-head\">\n<h1>" << xmlText(title) << "</h1>\n";
     out << "<p class=\"meta\">" << xmlText(trimmed(problem.control.titleLines[1].view()))
         << "<br>settlement-map " << xmlText(info.version) << ", run of " << xmlText(info.date);
     if (!info.time.empty())
@@ -231,8 +253,9 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
            "writes them"
         << (info.time.empty() ? "" : ", of the final settlements")
         << "): " << link("layers", tables.layers) << ", " << link("points", tables.points) << ", "
-        << link("areas", tables.areas) << "</p>\n";
-    out << mapSvg;
+        << link("areas", tables.areas) << "</p>\n</header>\n";
+    out << "<section class=\"sheet\">\n" << mapSvg << "</section>\n";
+    out << loadScheduleTable(problem);
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& sp = problem.points[p];
         out << "<section class=\"point\" id=\"point-" << sp.number << "\" data-point=\""
@@ -246,10 +269,11 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
                "overburden pressure plus the average stress increase.</p>\n";
         out << "<div class=\"profile-row\">\n";
         out << renderProfileSvg(problem, profile, results, p, atTime);
-        out << "<table class=\"layers\">\n<tr><th>LAYER</th><th>CENTRE DEPTH<br>" << u.length
+        out << "<table class=\"layers\">\n<thead><tr><th>LAYER</th><th>CENTRE DEPTH<br>" << u.length
             << "</th><th>THICKNESS<br>" << u.length << "</th><th>OVERBURDEN<br>" << u.pressure
             << "</th><th>INCREASE<br>" << u.pressure << "</th><th>FINAL<br>" << u.pressure
-            << "</th><th>COMPRESSION" << atTime << "<br>" << u.settlement << "</th></tr>\n";
+            << "</th><th>COMPRESSION" << atTime << "<br>" << u.settlement
+            << "</th></tr>\n</thead>\n";
         for (int l = 0; l < problem.control.layerCount; ++l) {
             const LayerValues v = valuesOf(profile, results, p, l);
             const bool computed = l + 1 >= sp.firstLayer;

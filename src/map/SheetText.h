@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/Units.h"
 #include "report/MarkupText.h"
 
 namespace settle::map {
@@ -21,6 +22,12 @@ using settle::xmlText;
 // A deck's plan coordinate as the report prints it (F8.2), without its
 // blanks.
 std::string coordinate(float value);
+
+// A settlement as the plan's labels print it: the schedule's value (Table
+// 7's, three decimals) rounded, halves away from zero, to 0.1 MM in S.I.
+// units or 0.01 IN. in U.S. units; a value Table 7 cannot print stays as it
+// prints.
+std::string planSettlement(float total, const Units& u);
 
 // A text as a data: address of a CSV file, every byte but the unreserved
 // ones (letters, digits, - . _ ~) percent-encoded, so that it stands in an

@@ -25,10 +25,12 @@ constexpr double kLabelsInsideFrame = 0.6;
 void writeSheet(std::ostream& out, const Problem& problem, const Units& u, const DrawingInfo& info,
                 bool standalone) {
     if (standalone) out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // The labels are placed by DejaVu Sans's widths (map/Labels.cpp): that face
+    // first (Debian's fonts-dejavu-core), the narrower Arial faces where it is missing.
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"settlement-map\" width=\""
         << mm(kSheetWidth) << "mm\" height=\"" << mm(kSheetHeight) << "mm\" viewBox=\"0 0 "
         << mm(kSheetWidth) << ' ' << mm(kSheetHeight)
-        << "\" font-family=\"Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
+        << "\" font-family=\"'DejaVu Sans', Arial, 'Liberation Sans', Helvetica, sans-serif\">\n";
     out << "<title>"
         << xmlText("Settlement map" + atTimeText(info) + ": " +
                    trimmed(problem.control.titleLines[0].view()))
@@ -76,7 +78,7 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
     board.take(northArrow);
     writeAreaLabels(out, f, problem, board, obstacles);
     writePointMarkers(out, f, problem, deckResults, u);
-    const int labelsLeftOut = writePointLabels(out, f, problem, deckResults, board, obstacles);
+    const int labelsLeftOut = writePointLabels(out, f, problem, deckResults, u, board, obstacles);
     writeContourLabels(out, sheet, fd.levels, board);
 
     // The panel, top down, and the scale below the plan.

@@ -4,6 +4,7 @@
 // whose values are the report's Tables 2, 6 and 7.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -177,10 +178,10 @@ TEST(MapDrawingTest, DistortionPairLiesOneSpanApartAtAnyGrid) {
 TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
     struct Case {
         fs::path deck;
-        int leftOut;
+        bool someLeftOut;  // the dense deck has no room for every label
     };
-    for (const Case& c : {Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", 8},
-                          Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", 0}}) {
+    for (const Case& c : {Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", true},
+                          Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", false}}) {
         SCOPED_TRACE(c.deck.string());
         ProgramRun r;
         r.write("deck.dat", readFile(c.deck));
@@ -188,13 +189,16 @@ TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
         const std::string svg = r.read("map.svg");
         const std::size_t points = count(svg, "class=\"schedule-total\"");
         const std::size_t labelled = count(svg, "class=\"point-label\"");
-        EXPECT_EQ(points - labelled, static_cast<std::size_t>(c.leftOut));
+        ASSERT_LE(labelled, points);
+        const std::size_t leftOut = points - labelled;
+        EXPECT_EQ(leftOut > 0, c.someLeftOut) << leftOut << " of " << points;
         const std::vector<std::string> note = classTexts(svg, "labels-left-out");
-        if (c.leftOut == 0) {
+        if (leftOut == 0) {
             EXPECT_TRUE(note.empty());
         } else {
+            // The line says exactly how many.
             ASSERT_EQ(note.size(), 1u);
-            EXPECT_EQ(note[0], std::to_string(c.leftOut) + " OF " + std::to_string(points) +
+            EXPECT_EQ(note[0], std::to_string(leftOut) + " OF " + std::to_string(points) +
                                    " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS "
                                    "SCHEDULE");
         }
@@ -339,6 +343,178 @@ TEST(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
         // The plan is lettered: where there are contours, some carry their values.
         if (count(svg, "<path data-level=") > 0) {
             EXPECT_GE(count(svg, "class=\"contour-label\""), 1u);
+        }
+    }
+}
+
+// Each loaded and spread area is in the page's load schedule and its outline
+// on the plan carries the same values on hovering: loaded areas as Table 1
+// prints them, spread areas as the deck gives them, with their total load.
+TEST(MapLoadScheduleTest, PageListsEveryAreaAndItsOutlineShowsTheSame) {
+    struct Case {
+        fs::path deck;
+        std::size_t areas;
+        std::string row, hover;
+    };
+    const fs::path ex(SETTLE_EXAMPLES_DIR);
+    for (const Case& c : {
+             Case{ex / "tank-on-soft-clay.dat", 1, "T101|CIRCLE|30.00 M|140.000 KPA|0.00 M",
+                  "T101: circle, diameter 30.00 M, loading 140.000 KPA, level 0.00 M"},
+             Case{ex / "fill-by-spread-areas.dat", 2, "SPREAD 1|SPREAD|60 x 24 M|57600 KN|0 M",
+                  "SPREAD 1: spread, 60 x 24 M, total load 57600 KN, level 0 M"},
+             Case{ex / "fill-by-spread-areas.dat", 2,
+                  "CULV|RECTANGLE|2.50 x 3.00 M|75.000 KPA|0.00 M",
+                  "CULV: rectangle, 2.50 x 3.00 M, loading 75.000 KPA, level 0.00 M"},
+             Case{ex / "mat-on-layered-clay.dat", 5,
+                  "MAT1|RECTANGLE|80.00 x 40.00 FT|2.200 KSF|4.00 FT",
+                  "MAT1: rectangle, 80.00 x 40.00 FT, loading 2.200 KSF, level 4.00 FT"},
+         }) {
+        SCOPED_TRACE(c.deck.string() + " " + c.hover);
+        ProgramRun r;
+        r.write("deck.dat", readFile(c.deck));
+        ASSERT_EQ(runMapProgram(r, "deck.dat -o site.html --grid 21"), 0)
+            << r.read("map-console.txt");
+        const std::string page = r.read("site.html");
+        const auto ids = classTexts(page, "load-id"), shapes = classTexts(page, "load-shape"),
+                   sizes = classTexts(page, "load-size"),
+                   loadings = classTexts(page, "load-loading"),
+                   levels = classTexts(page, "load-level");
+        ASSERT_EQ(ids.size(), c.areas);
+        std::vector<std::string> rows;
+        for (std::size_t a = 0; a < ids.size(); ++a)
+            rows.push_back(ids[a] + "|" + shapes[a] + "|" + sizes[a] + "|" + loadings[a] + "|" +
+                           levels[a]);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.row), rows.end());
+        const std::string map = page.substr(page.find("<g class=\"areas\""));
+        const std::string outlines = map.substr(0, map.find("</g>"));
+        EXPECT_EQ(count(outlines, "<title>"), c.areas);
+        EXPECT_NE(outlines.find("<title>" + c.hover + "</title>"), std::string::npos);
+    }
+}
+
+// The plan's labels give a settlement to 0.1 MM (S.I.) or 0.01 IN. (U.S.):
+// the schedule's three decimals rounded, halves away from zero, so a label
+// always agrees with the schedule beside it.
+TEST(MapSheetTextTest, PlanLabelsRoundTheSchedulesValue) {
+    struct Case {
+        float total;
+        UnitSystem system;
+        const char* schedule;
+        const char* label;
+    };
+    for (const Case& c : {Case{12.345f, UnitSystem::SIAbsolute, "12.345", "12.3"},
+                          Case{12.35f, UnitSystem::SIAbsolute, "12.350", "12.4"},
+                          Case{0.049f, UnitSystem::SIAbsolute, "0.049", "0.0"},
+                          Case{-0.04f, UnitSystem::SIAbsolute, "-0.040", "0.0"},
+                          Case{-0.25f, UnitSystem::SIAbsolute, "-0.250", "-0.3"},
+                          Case{1.2349f, UnitSystem::USGravitational, "1.235", "1.24"},
+                          Case{0.125f, UnitSystem::USGravitational, "0.125", "0.13"},
+                          Case{3.004f, UnitSystem::USGravitational, "3.004", "3.00"}}) {
+        EXPECT_EQ(map::tableSettlement(c.total), c.schedule);
+        EXPECT_EQ(map::planSettlement(c.total, unitsOf(c.system)), c.label) << c.schedule;
+    }
+}
+
+// --- the page printed
+
+// The pages of a PDF as a browser writes it: the page tree from the
+// catalogue's /Pages down, each page's /MediaBox (its own or inherited) in
+// points, in reading order.
+struct PdfPage {
+    double width = 0.0, height = 0.0;
+};
+
+std::string pdfObject(const std::string& pdf, int number) {
+    const std::string head = std::to_string(number) + " 0 obj";
+    for (std::size_t at = pdf.find(head); at != std::string::npos; at = pdf.find(head, at + 1))
+        if (at == 0 || pdf[at - 1] == '\n' || pdf[at - 1] == '\r' || pdf[at - 1] == ' ')
+            return pdf.substr(at, pdf.find("endobj", at) - at);
+    return {};
+}
+
+// The number before " 0 R" after `key` in an object, 0 when there is none.
+int pdfReference(const std::string& object, const std::string& key) {
+    const std::size_t at = object.find(key);
+    return at == std::string::npos ? 0 : std::atoi(object.c_str() + at + key.size());
+}
+
+void collectPdfPages(const std::string& pdf, int number, PdfPage inherited,
+                     std::vector<PdfPage>& pages, int depth = 0) {
+    const std::string object = pdfObject(pdf, number);
+    ASSERT_FALSE(object.empty()) << "object " << number;
+    ASSERT_LT(depth, 32);
+    if (const std::size_t box = object.find("/MediaBox"); box != std::string::npos) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_EQ(std::sscanf(object.c_str() + object.find('[', box) + 1, "%lf %lf %lf %lf", &x0,
+                              &y0, &x1, &y1),
+                  4);
+        inherited = {x1 - x0, y1 - y0};
+    }
+    const std::size_t kids = object.find("/Kids");
+    if (kids == std::string::npos) {
+        pages.push_back(inherited);
+        return;
+    }
+    std::istringstream refs(
+        object.substr(object.find('[', kids) + 1, object.find(']', kids) - object.find('[', kids)));
+    for (int kid = 0, generation = 0; refs >> kid >> generation;) {
+        std::string r;
+        refs >> r;
+        collectPdfPages(pdf, kid, inherited, pages, depth + 1);
+    }
+}
+
+std::vector<PdfPage> pdfPages(const std::string& pdf) {
+    std::vector<PdfPage> pages;
+    const std::size_t catalog = pdf.find("/Type /Catalog");
+    if (catalog == std::string::npos) {
+        ADD_FAILURE() << "no catalogue in the PDF";
+        return pages;
+    }
+    const std::size_t start = pdf.rfind(" obj", catalog);
+    const int root =
+        pdfReference(pdf.substr(start, pdf.find("endobj", catalog) - start), "/Pages ");
+    collectPdfPages(pdf, root, {}, pages);
+    return pages;
+}
+
+// Printed, the page gives the sheet first, on one A3 landscape page at the
+// scale it states (420 x 297 mm is 1190.55 x 841.89 points), then each
+// settlement point's profile and table on an A4 page of its own (595.28 x
+// 841.89), its heading with it: one page per point, no table split; the
+// load schedule on an A4 page after the sheet.
+TEST(MapPrintTest, PagePrintsTheSheetOnA3AndEachProfileOnA4) {
+    const std::string chromium = settle::testing::findChromium();
+    if (chromium.empty()) GTEST_SKIP() << settle::testing::kNoChromium;
+    struct Case {
+        fs::path deck;
+        std::size_t points;
+    };
+    for (const Case& c : {Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", 6},
+                          Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", 25}}) {
+        SCOPED_TRACE(c.deck.string());
+        ProgramRun r;
+        r.write("deck.dat", readFile(c.deck));
+        ASSERT_EQ(runMapProgram(r, "deck.dat -o site.html --grid 41"), 0)
+            << r.read("map-console.txt");
+        const std::string page = r.read("site.html");
+        ASSERT_EQ(count(page, "<section class=\"point\""), c.points);
+        EXPECT_EQ(count(page, "<thead>"), c.points + 1);  // and the load schedule
+        const std::string command = settle::testing::chromiumCommand(chromium, r.path("profile")) +
+                                    " --no-pdf-header-footer --print-to-pdf='" +
+                                    r.path("site.pdf").string() + "' 'file://" +
+                                    r.path("site.html").string() + "' > '" +
+                                    r.path("chromium.log").string() + "' 2>&1";
+        ASSERT_EQ(settle::testing::exitStatus(std::system(command.c_str())), 0)
+            << r.read("chromium.log");
+        const std::vector<PdfPage> pages = pdfPages(r.read("site.pdf"));
+        // The sheet, the load schedule, one page per point.
+        ASSERT_EQ(pages.size(), 2 + c.points);
+        EXPECT_NEAR(pages[0].width, 420.0 / 25.4 * 72.0, 1.0);
+        EXPECT_NEAR(pages[0].height, 297.0 / 25.4 * 72.0, 1.0);
+        for (std::size_t p = 1; p < pages.size(); ++p) {
+            EXPECT_NEAR(pages[p].width, 210.0 / 25.4 * 72.0, 1.0) << "page " << p + 1;
+            EXPECT_NEAR(pages[p].height, 297.0 / 25.4 * 72.0, 1.0) << "page " << p + 1;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "MapRunner.h"
 #include "map/MapProgram.h"
+#include "map/SheetRendering.h"
 #include "map/SvgMap.h"
 #include "record/RecordWriter.h"
 
@@ -130,12 +133,24 @@ TEST_P(MapDeckTest, PointTotalsAndOutcomeEqualTheMainProgram) {
     EXPECT_EQ(classTexts(svg, "schedule-total"), table7);
     const auto labels = markerLabelTotals(svg);
     EXPECT_EQ(labels.empty(), table7.empty());
+    // A label gives Table 7's total rounded to 0.1 MM or 0.01 IN., halves
+    // away from zero.
+    const bool si = svg.find("SETTLEMENT IN MILLIMETRES (MM)") != std::string::npos;
+    const auto rounded = [&](const std::string& printed) {
+        const long long thousandths = std::llround(std::stod(printed) * 1000.0);
+        const long long unit = si ? 100 : 10;
+        const long long n = (std::llabs(thousandths) + unit / 2) / unit;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%lld.%0*lld", thousandths < 0 && n > 0 ? "-" : "",
+                      n / (si ? 10 : 100), si ? 1 : 2, n % (si ? 10 : 100));
+        return std::string(text);
+    };
     const std::vector<std::string> numbers = attributeValues(svg, "data-number");
     ASSERT_EQ(numbers.size(), table7.size());
     for (std::size_t p = 0; p < numbers.size(); ++p) {
         const auto label = labels.find(std::stoi(numbers[p]));
         if (label != labels.end()) {
-            EXPECT_EQ(label->second, table7[p]) << "point " << numbers[p];
+            EXPECT_EQ(label->second, rounded(table7[p])) << "point " << numbers[p];
         }
     }
 
@@ -265,16 +280,13 @@ TEST(MapCommandLineTest, EachMistakeIsOneLineAndTouchesNoFile) {
              Case{"-x missing.dat", "unknown option '-x'"},
              Case{"missing.dat -o", "-o needs a value"},
              Case{"missing.dat -o ''", "-o needs a file name"},
-             // A drawing of another kind would get SVG under its name.
-             Case{"missing.dat -o map.pdf",
-                  "-o map.pdf: the map is written as SVG or as an HTML page (a name ending "
-                  ".html), not as .pdf; name it .svg and convert it"},
-             Case{"missing.dat -o site/Map.PNG",
-                  "-o site/Map.PNG: the map is written as SVG or as an HTML page (a name ending "
-                  ".html), not as .PNG; name it .svg and convert it"},
+             // A drawing of another kind would get SVG under its name (PDF
+             // and PNG sheets: MapSheetTest).
              Case{"missing.dat -o plan.dxf",
-                  "-o plan.dxf: the map is written as SVG or as an HTML page (a name ending "
-                  ".html), not as .dxf; name it .svg and convert it"},
+                  std::string("-o plan.dxf: the map is written as ") +
+                      (settle::map::canRenderSheets() ? "SVG, PDF, PNG" : "SVG") +
+                      " or as an HTML page (a name ending .html), not as .dxf; name it .svg and "
+                      "convert it"},
              Case{"missing.dat --grid", "--grid needs a value"},
              Case{"missing.dat --grid 1", "--grid needs a whole number from 2 to 1001, not '1'"},
              Case{"missing.dat --grid 1002",
