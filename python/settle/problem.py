@@ -13,14 +13,25 @@ Each record read from a deck also keeps the deck line it was read from
 (`deck_line`; a compressibility also `point_deck_lines`, one per curve
 point), which diagnostics and warnings name as the program names them: "layer
 1 (line 5)". A record built in Python has line 0, and its diagnostics name it
-without a line. Deck lines say where a record came from, not what it is: they
-take no part in comparing problems, and `write_deck` does not write them.
+without a line. Deck lines say where a record came from, not what it is:
+`write_deck` does not write them.
+
+Problems and records compare by what the computation receives, not by where
+they came from: two are equal when they compute alike and `write_deck` writes
+the same deck for them. So a real compares as the single-precision number it
+is rounded to (0.1 equals np.float32(0.1), 30 equals 30.0; its bits, so 0.0
+and -0.0 differ), an integer by its value, a text as the blank-padded deck
+field it fills (trailing blanks do not count), and a curve's compressibility
+without its slope, which a curve leaves unused. Deck lines and the problem's
+`name`, which only diagnostics give, take no part. Records are mutable, so
+they are not hashable.
 """
 
 from __future__ import annotations
 
 import copy
-from dataclasses import dataclass, field
+import operator
+from dataclasses import dataclass, field, fields
 from typing import List, Optional, Tuple
 
 import numpy as np
@@ -49,8 +60,82 @@ def _deck_line():
     return field(default=0, compare=False)
 
 
-@dataclass
-class Layer:
+def _stored_real(value):
+    """The bits of the single-precision number a real is stored as: the
+    module takes float(value) and rounds it once."""
+    try:
+        with np.errstate(over="ignore"):
+            return int(np.float32(float(value)).view(np.uint32))
+    except (TypeError, ValueError, OverflowError):
+        return ("not a number", value)
+
+
+def _stored_integer(value):
+    try:
+        return operator.index(value)
+    except TypeError:
+        return ("not an integer", value)
+
+
+def _stored_text(value):
+    """A text as its deck field holds it, padded with blanks."""
+    return value.rstrip(" ") if isinstance(value, str) else ("not a text", value)
+
+
+def _each(stored):
+    def each(values):
+        try:
+            return tuple(stored(v) for v in values)
+        except TypeError:
+            return ("not a list", values)
+    return each
+
+
+def _as_given(value):
+    return value
+
+
+# How each kind of field is compared, by its annotation; lists of records
+# compare record by record.
+_STORED = {
+    "int": _stored_integer,
+    "float": _stored_real,
+    "str": _stored_text,
+    "Optional[float]": lambda v: None if v is None else _stored_real(v),
+    "List[float]": _each(_stored_real),
+    "Tuple[str, str]": _each(_stored_text),
+}
+
+
+def _stored_as(annotation: str):
+    if annotation in _STORED:
+        return _STORED[annotation]
+    return _each(_as_given) if annotation.startswith("List[") else _as_given
+
+
+class _ComparedByValue:
+    """Equality by the values that reach the computation (see the module's
+    notes): the compared fields, each as it is stored."""
+
+    __hash__ = None
+
+    def _unused(self) -> Tuple[str, ...]:
+        """The fields the computation leaves unused for these values."""
+        return ()
+
+    def _stored(self) -> tuple:
+        unused = self._unused()
+        return tuple(None if f.name in unused else _stored_as(f.type)(getattr(self, f.name))
+                     for f in fields(self) if f.compare)
+
+    def __eq__(self, other):
+        if other.__class__ is not self.__class__:
+            return NotImplemented
+        return self._stored() == other._stored()
+
+
+@dataclass(eq=False)
+class Layer(_ComparedByValue):
     """A soil layer: its number, the depth of its bottom, its unit weight
     (LB/FT**3 or KN/M**3), the number of its compressibility (1 is the first)
     and the factor on its thickness; deck_line is the line of its record."""
@@ -63,8 +148,8 @@ class Layer:
     deck_line: int = _deck_line()
 
 
-@dataclass
-class Compressibility:
+@dataclass(eq=False)
+class Compressibility(_ComparedByValue):
     """A compressibility relation: a strain against pressure curve (two or
     more points, strains in percent) or a single slope (in percent; 0 or more
     for the F-log P slope, negative for the F-P slope). deck_line is the line
@@ -83,9 +168,12 @@ class Compressibility:
     def is_curve(self) -> bool:
         return len(self.strains) >= 2
 
+    def _unused(self) -> Tuple[str, ...]:
+        return ("slope",) if self.is_curve else ()
 
-@dataclass
-class Point:
+
+@dataclass(eq=False)
+class Point(_ComparedByValue):
     """A settlement point at (x, y) whose settlement is summed from
     first_layer (1 is the top layer) down; deck_line is the line of its
     record."""
@@ -97,8 +185,8 @@ class Point:
     deck_line: int = _deck_line()
 
 
-@dataclass
-class LoadedArea:
+@dataclass(eq=False)
+class LoadedArea(_ComparedByValue):
     """A loaded area with an ID: shape 1 a rectangle of x_length by y_length
     turned by slope, shape 2 a circle of diameter x_length; its load (a
     pressure) acts at the level elevation, which must be a layer boundary.
@@ -116,8 +204,8 @@ class LoadedArea:
     deck_line: int = _deck_line()
 
 
-@dataclass
-class SpreadArea:
+@dataclass(eq=False)
+class SpreadArea(_ComparedByValue):
     """An area whose total load spreads with depth between upper_depth and
     lower_depth, by the problem's spread method; deck_line is the line of
     its record."""
@@ -133,8 +221,8 @@ class SpreadArea:
     deck_line: int = _deck_line()
 
 
-@dataclass
-class Problem:
+@dataclass(eq=False)
+class Problem(_ComparedByValue):
     """A whole deck: two title lines, the unit system (1 U.S., 2 S.I.), the
     soil layers, compressibilities, settlement points, loaded areas, spread
     areas and the spread method. The counts of the deck are the lengths of
@@ -148,7 +236,7 @@ class Problem:
     areas: List[LoadedArea] = field(default_factory=list)
     spread_areas: List[SpreadArea] = field(default_factory=list)
     spread_method: int = 0
-    name: str = "problem"
+    name: str = field(default="problem", compare=False)
 
     @classmethod
     def from_values(cls, values: dict, name: str = "problem") -> "Problem":

@@ -305,6 +305,47 @@ def test_records_keep_their_deck_lines_through_a_written_deck(tmp_path):
     assert without_deck_lines(problem.copy()) == problem
 
 
+# Edits of the lined deck's problem: (path, value, whether the problem stays
+# equal). Equal problems are those the computation cannot tell apart.
+EDITS_BY_EQUALITY = {
+    "another name": ("name", "other.dat", True),
+    "no deck line": ("layers.0.deck_line", 0, True),
+    "a quarter step of single precision": ("layers.1.bottom_depth", 10.0 + 2.0 ** -22, True),
+    "an integer for a real": ("layers.1.bottom_depth", 10, True),
+    "a NumPy single": ("points.1.x", np.float32(6.0), True),
+    "strains as an array": ("compressibilities.1.strains", np.array([0.5, 2.0, 5.0]), True),
+    "trailing blanks of a title": ("title", ("EDITED PROBLEM   ", ""), True),
+    "a curve's unused slope": ("compressibilities.1.slope", 3.0, True),
+    "one step of single precision": ("layers.1.bottom_depth", 10.0 + 2.0 ** -20, False),
+    "negative zero": ("points.0.x", -0.0, False),
+    "a leading blank of an ID": ("areas.0.id", " R1", False),
+    "another slope": ("compressibilities.0.slope", -0.25, False),
+    "another first layer": ("points.1.first_layer", 2, False),
+}
+
+
+@pytest.mark.parametrize("path, value, equal", EDITS_BY_EQUALITY.values(),
+                         ids=EDITS_BY_EQUALITY.keys())
+def test_problems_are_equal_when_they_compute_alike(path, value, equal):
+    problem = lined_deck()
+    edited = edit(problem.copy(), path, value)
+    assert (edited == problem, edited != problem) == (equal, not equal)
+    # Equal problems write the same deck and compute the same settlements.
+    assert (edited.deck_text() == problem.deck_text()) == equal
+    if equal:
+        assert np.array_equal(settle.total_settlement(edited), settle.total_settlement(problem))
+
+
+def test_problem_equals_only_a_problem_with_the_same_records():
+    problem = lined_deck()
+    longer = problem.copy()
+    longer.points.append(settle.Point(3, 1.0, 1.0))
+    assert longer != problem and problem != longer
+    assert problem != problem.deck_text() and problem.layers[0] != problem.points[0]
+    with pytest.raises(TypeError):
+        hash(problem)
+
+
 def curve_of(points):
     def change(p):
         p.compressibilities[1].strains = [0.5 + 0.1 * k for k in range(points)]
