@@ -97,6 +97,17 @@ def order_statistic_ranks(n: int, q: float) -> Tuple[Optional[int], Optional[int
     return low, high
 
 
+def _counted(keys: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
+    """The distinct keys, ascending, and how often each comes: counted in
+    place over their range where it is narrow, sorted otherwise."""
+    low, high = int(keys.min()), int(keys.max())
+    if high - low > 4 * keys.size + 1024:
+        return np.unique(keys, return_counts=True)
+    counts = np.bincount(keys - low)
+    present = np.nonzero(counts)[0]
+    return present + low, counts[present]
+
+
 class LogHistogram:
     """Counts of values in bins whose width is a fixed fraction of their
     value; zero (and values within 1e-30 of it) in a bin of its own, negative
@@ -104,6 +115,9 @@ class LogHistogram:
     not matter to it."""
 
     _TINY = 1e-30
+    # The bins and counts of batches held before they are merged into the
+    # counts (a batch's bins are mostly those of the others).
+    _HELD = 1 << 20
 
     def __init__(self, points: int, alpha: float = ALPHA):
         self.gamma = (1.0 + alpha) / (1.0 - alpha)
@@ -112,26 +126,48 @@ class LogHistogram:
         self.positive: List[Dict[int, int]] = [dict() for _ in range(points)]
         self.negative: List[Dict[int, int]] = [dict() for _ in range(points)]
         self.zero = np.zeros(points, dtype=np.int64)
+        self.held: List[Tuple[Dict[int, int], List[np.ndarray], List[np.ndarray]]] = []
+        self.held_size = 0
 
     def add(self, values: np.ndarray) -> None:
+        x = np.ascontiguousarray(values.T, dtype=np.float64)  # [point, sample]
+        small = np.abs(x) <= self._TINY
+        self.zero += small.sum(axis=1)
+        with np.errstate(divide="ignore"):
+            bins = np.ceil(np.log(np.abs(x)) / self.log_gamma)
         for p in range(self.points):
-            v = values[:, p].astype(np.float64)
-            small = np.abs(v) <= self._TINY
-            self.zero[p] += int(small.sum())
+            v, kept = x[p], ~small[p]
             for sign, store in ((1.0, self.positive[p]), (-1.0, self.negative[p])):
-                part = v[(sign * v > 0) & ~small] * sign
-                if part.size == 0:
+                chosen = (sign * v > 0) & kept
+                keys = (bins[p] if chosen.all() else bins[p][chosen]).astype(np.int64)
+                if keys.size == 0:
                     continue
-                keys, counts = np.unique(
-                    np.ceil(np.log(part) / self.log_gamma).astype(np.int64), return_counts=True)
-                for k, c in zip(keys.tolist(), counts.tolist()):
-                    store[k] = store.get(k, 0) + c
+                self.held.append((store,) + _counted(keys))
+                self.held_size += self.held[-1][1].size
+        if self.held_size > self._HELD:
+            self._merge()
+
+    def _merge(self) -> None:
+        """Adds the held bins and counts to the counts."""
+        by_store: Dict[int, Tuple[Dict[int, int], List[np.ndarray], List[np.ndarray]]] = {}
+        for store, keys, counts in self.held:
+            entry = by_store.setdefault(id(store), (store, [], []))
+            entry[1].append(keys)
+            entry[2].append(counts)
+        for store, keys, counts in by_store.values():
+            merged, where = np.unique(np.concatenate(keys), return_inverse=True)
+            sums = np.bincount(where, weights=np.concatenate(counts)).astype(np.int64)
+            for k, c in zip(merged.tolist(), sums.tolist()):
+                store[k] = store.get(k, 0) + c
+        self.held, self.held_size = [], 0
 
     def _value(self, key: int) -> float:
         return 2.0 * self.gamma ** key / (self.gamma + 1.0)
 
     def _ordered(self, p: int):
         """(value, count) from the lowest value up."""
+        if self.held:
+            self._merge()
         for k in sorted(self.negative[p], reverse=True):
             yield -self._value(k), self.negative[p][k]
         if self.zero[p]:
@@ -190,22 +226,30 @@ class StudyStatistics:
         self.values = np.empty((samples, points), dtype=np.float32) if self.exact else None
         self.sketch = None if self.exact else LogHistogram(points)
 
-    def add(self, start: int, totals: np.ndarray) -> None:
+    def add(self, start: int, totals: np.ndarray, block: Optional[int] = None) -> None:
         """Folds the totals [sample, point] of the batch beginning at sample
-        `start`; batches must come in the order of their starts."""
+        `start`; batches must come in the order of their starts. With
+        `block`, the mean and standard deviation merge the batch block by
+        block of that many samples (the last may be short), to the same
+        digits as a batch per block; the other statistics do not depend on
+        the blocks."""
         if start != self.n:
             raise ValueError(f"batch at sample {start} folded after {self.n} samples")
         nb = totals.shape[0]
         if nb == 0:
             return
         x = totals.astype(np.float64)
-        mean_b = x.mean(axis=0)
-        m2_b = ((x - mean_b) ** 2).sum(axis=0)
-        n = self.n + nb
-        delta = mean_b - self.mean
-        self.mean = self.mean + delta * (nb / n)
-        self.m2 = self.m2 + m2_b + delta * delta * (self.n * nb / n)
-        self.n = n
+        step = nb if block is None else block
+        for a in range(0, nb, step):
+            part = x[a:a + step]
+            n_b = part.shape[0]
+            mean_b = part.mean(axis=0)
+            m2_b = ((part - mean_b) ** 2).sum(axis=0)
+            n = self.n + n_b
+            delta = mean_b - self.mean
+            self.mean = self.mean + delta * (n_b / n)
+            self.m2 = self.m2 + m2_b + delta * delta * (self.n * n_b / n)
+            self.n = n
         self.minimum = np.minimum(self.minimum, x.min(axis=0))
         self.maximum = np.maximum(self.maximum, x.max(axis=0))
         if self.limited.any():

@@ -37,10 +37,11 @@ sample count alone, never on the number of workers or the batches.
 
 The samples run on local worker processes (--workers, all cores by default,
 never more than there are batches) or, with --scheduler tcp://HOST:PORT, on
-a Dask distributed cluster, in batches of a size fixed by the sample count;
-the batches are made as they are taken, no more than a few per worker are
-ever held, and the statistics are folded as they come (see settle.stats for
-the percentiles of large studies).
+a Dask distributed cluster, in tasks of whole blocks of FOLD_BLOCK samples
+sized to a fraction of a second of work as the first tasks are timed; the
+tasks are made as they are taken, no more than a few per worker are ever
+held, and the statistics are folded block by block in sample order as they
+come (see settle.stats for the percentiles of large studies).
 
 Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
 deviation, 5th, 50th and 95th percentiles, probability of exceeding the
@@ -78,13 +79,26 @@ import _settle
 import settle
 
 from .files import _temporary_beside, checked_name, write_files
-from .histogram import histogram_svg
+from .figures import FIGURES, figure_texts, histogram_figure
 from .stats import PERCENTILES, Z95, StudyStatistics
+from .trace import StudyTrace
 
 __all__ = ["Variation", "StudyError", "StudyPlan", "StudyResult", "parse_variation",
            "run_study", "main"]
 
-MAX_BATCH = 250
+# The statistics' folding unit: the mean and standard deviation of a study
+# merge block by block of this many samples, in sample order, so that its
+# digits depend on the sample count and the seed alone, never on how the
+# samples are shared out among workers.
+FOLD_BLOCK = 250
+# A task is a run of whole blocks sized to about this many seconds of one
+# worker's time, at the rate the tasks done so far were measured at ...
+TASK_SECONDS = 0.25
+# ... and no more than leaves this many tasks per worker, where there are
+# blocks enough; the first tasks, before any is timed, are one block each.
+TASKS_PER_WORKER = 10
+# The tasks held per worker at a time: the one it runs and the next ones.
+TASKS_IN_FLIGHT = 3
 # More samples than this run for hours even on many cores: the command line
 # asks for --force first.
 MAX_SAMPLES = 10 ** 9
@@ -452,29 +466,63 @@ class StudyPlan:
                 out[i, k] = f
         return out
 
-    def run_batch(self, start: int, stop: int) -> np.ndarray:
-        """The studied settlements [sample, point] of samples start to stop - 1,
-        float32."""
+    def prepared(self) -> _Prepared:
+        """This process's (or thread's) working copy, made at the first call."""
         prepared = getattr(self._local, "prepared", None)
         if prepared is None:
             prepared = self._local.prepared = _Prepared(self)
-        return prepared.evaluate(self.factors(start, stop), start, self.variations, self.time)
+        return prepared
 
-
-def batch_size(samples: int) -> int:
-    """The samples per batch: set by the sample count alone."""
-    return max(1, min(MAX_BATCH, math.ceil(samples / 64)))
+    def run_batch(self, start: int, stop: int) -> np.ndarray:
+        """The studied settlements [sample, point] of samples start to stop - 1,
+        float32."""
+        return self.prepared().evaluate(self.factors(start, stop), start, self.variations,
+                                        self.time)
 
 
 def batch_count(samples: int) -> int:
-    return -(-samples // batch_size(samples))
+    """The number of fold blocks of a study."""
+    return -(-samples // FOLD_BLOCK)
 
 
 def batches(samples: int) -> Iterator[Tuple[int, int]]:
-    """The batches (start, stop) of a study, in sample order, each made only
-    when it is taken: a study of 10**18 samples holds no list of them."""
-    size = batch_size(samples)
-    return ((a, min(a + size, samples)) for a in range(0, samples, size))
+    """The fold blocks (start, stop) of a study, in sample order, each made
+    only when it is taken: a study of 10**18 samples holds no list of them."""
+    return ((a, min(a + FOLD_BLOCK, samples)) for a in range(0, samples, FOLD_BLOCK))
+
+
+class _Tasks:
+    """The tasks of a study, runs of whole fold blocks in sample order, each
+    made when it is taken: one block each until a task is timed, then about
+    TASK_SECONDS of work at the rate measured so far, no more than leaves
+    TASKS_PER_WORKER tasks per worker."""
+
+    def __init__(self, samples: int, workers: int = 1):
+        self.samples = samples
+        self.workers = workers
+        self.next = 0
+        self.timed_samples = 0
+        self.timed_seconds = 0.0
+
+    def timed(self, samples: int, seconds: float) -> None:
+        """Counts a task done: its samples and a worker's seconds on them."""
+        self.timed_samples += samples
+        self.timed_seconds += max(seconds, 0.0)
+
+    def blocks(self) -> int:
+        if self.timed_seconds <= 0.0:
+            return 1
+        most = max(1, batch_count(self.samples) // (TASKS_PER_WORKER * self.workers))
+        rate = self.timed_samples / self.timed_seconds
+        return max(1, min(most, int(TASK_SECONDS * rate / FOLD_BLOCK)))
+
+    def take(self) -> Optional[Tuple[int, int]]:
+        """The next task (start, stop), None once every sample is taken."""
+        if self.next >= self.samples:
+            return None
+        start = self.next
+        self.next = min(self.samples, start + self.blocks() * FOLD_BLOCK)
+        return start, self.next
 
 
 class _Progress:
@@ -510,12 +558,17 @@ def _pool_init(plan: StudyPlan):
     _POOL_PLAN = plan
 
 
-def _pool_batch(start: int, stop: int) -> np.ndarray:
-    return _POOL_PLAN.run_batch(start, stop)
+def _run_task(plan: StudyPlan, start: int, stop: int) -> Tuple[np.ndarray, float]:
+    """A task on a worker: the studied values of samples start to stop - 1
+    and the seconds they took, the worker's preparation aside."""
+    plan.prepared()
+    began = time.perf_counter()
+    totals = plan.run_batch(start, stop)
+    return totals, time.perf_counter() - began
 
 
-def _run_batch(plan: StudyPlan, start: int, stop: int) -> np.ndarray:
-    return plan.run_batch(start, stop)
+def _pool_task(start: int, stop: int) -> Tuple[np.ndarray, float]:
+    return _run_task(_POOL_PLAN, start, stop)
 
 
 def _local_cores() -> int:
@@ -539,6 +592,7 @@ class StudyResult:
     seconds: float = 0.0
     consolidation: Optional[settle.Consolidation] = None
     time: Optional[float] = None
+    trace: Optional[StudyTrace] = None  # for the convergence and tornado figures
 
     @property
     def point_numbers(self) -> List[int]:
@@ -638,36 +692,44 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     plan = StudyPlan(problem, list(variations), int(seed), consolidation, at_time)
     kwargs = {} if exact_values is None else {"exact_values": exact_values}
     stats = StudyStatistics(samples, len(problem.points), point_limits(problem, limit), **kwargs)
-    todo = batches(samples)
-    # No more workers than batches: the others would wait for none.
+    # No more workers than fold blocks: the others would wait for none.
     workers = min(workers or _local_cores(), batch_count(samples))
+    tasks = _Tasks(samples, workers)
     bar = _Progress(samples, progress)
     began = time.monotonic()
 
     pending = {}
     out = None if samples_out is None else _SamplesFile(samples_out, plan, problem)
+    trace = StudyTrace(samples, len(problem.points), len(plan.variations))
 
-    def fold(start, totals):
+    def fold(start, totals, seconds):
+        tasks.timed(totals.shape[0], seconds)
         pending[start] = totals
         while stats.n in pending:
             batch = pending.pop(stats.n)
             if out is not None:
                 out.write(stats.n, batch)
-            stats.add(stats.n, batch)
+            if trace.wants_factors(stats.n):
+                stop = min(stats.n + batch.shape[0], trace.kept)
+                trace.keep(stats.n, batch, plan.factors(stats.n, stop))
+            stats.add(stats.n, batch, FOLD_BLOCK)
+            trace.record(stats)
         bar.update(stats.n)
 
     try:
         if scheduler == "local":
             with local_cluster(workers, dashboard_address=dashboard_address) as cluster:
-                engine = _run_dask(plan, todo, cluster.scheduler_address, fold)
+                engine = _run_dask(plan, tasks, cluster.scheduler_address, fold)
         elif scheduler is not None:
-            engine = _run_dask(plan, todo, scheduler, fold)
+            engine = _run_dask(plan, tasks, scheduler, fold)
         elif workers <= 1:
             engine = "1 local process"
-            for a, b in todo:
-                fold(a, plan.run_batch(a, b))
+            task = tasks.take()
+            while task is not None:
+                fold(task[0], *_run_task(plan, *task))
+                task = tasks.take()
         else:
-            engine = _run_pool(plan, todo, workers, fold)
+            engine = _run_pool(plan, tasks, workers, fold)
         if out is not None:
             out.finish()
     finally:
@@ -675,7 +737,7 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
             out.discard()
     bar.update(stats.n)
     return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
-                       time.monotonic() - began, plan.consolidation, plan.time)
+                       time.monotonic() - began, plan.consolidation, plan.time, trace)
 
 
 def point_limits(problem: settle.Problem,
@@ -739,6 +801,9 @@ class _SamplesFile:
 
 # Where a LocalCluster the study starts listens: this machine only.
 LOCAL_HOST = "127.0.0.1"
+# The Dask setting that turns the workers' profiler on or off
+# (DASK_DISTRIBUTED__WORKER__PROFILE__ENABLED=False for `dask worker`).
+WORKER_PROFILER = "distributed.worker.profile.enabled"
 
 
 def local_cluster(workers: Optional[int] = None, host: str = LOCAL_HOST,
@@ -747,40 +812,47 @@ def local_cluster(workers: Optional[int] = None, host: str = LOCAL_HOST,
     default) whose scheduler and workers listen on `host` only, 127.0.0.1
     unless another address is named, with no dashboard unless its address
     (e.g. "127.0.0.1:8787") is given."""
+    import dask
     from distributed import LocalCluster
 
-    return LocalCluster(n_workers=workers or _local_cores(), threads_per_worker=1,
-                        processes=True, host=host, dashboard_address=dashboard_address,
-                        worker_dashboard_address=None,
-                        # The scheduler's HTTP server (health, metrics) serves
-                        # even without a dashboard: on `host` too, any port.
-                        scheduler_kwargs=None if dashboard_address is not None else
-                        {"dashboard_address": f"{host}:0"})
+    # The workers' statistical profiler, which samples their threads a
+    # hundred times a second, costs the samples about a tenth of their time.
+    with dask.config.set({WORKER_PROFILER: False}):
+        return LocalCluster(n_workers=workers or _local_cores(), threads_per_worker=1,
+                            processes=True, host=host, dashboard_address=dashboard_address,
+                            worker_dashboard_address=None,
+                            # The scheduler's HTTP server (health, metrics)
+                            # serves even without a dashboard: on `host` too,
+                            # any port.
+                            scheduler_kwargs=None if dashboard_address is not None else
+                            {"dashboard_address": f"{host}:0"})
 
 
-def _run_pool(plan, todo, workers, fold) -> str:
+def _run_pool(plan, tasks, workers, fold) -> str:
     # Forking starts the workers at once; it is safe while this process runs
     # no other thread, otherwise they start afresh.
     forkable = "fork" in multiprocessing.get_all_start_methods() and threading.active_count() == 1
     context = multiprocessing.get_context("fork" if forkable else "spawn")
-    inflight_limit = 3 * workers
     with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context,
                                                 initializer=_pool_init,
                                                 initargs=(plan,)) as pool:
         inflight = {}
+
+        def submit(most):
+            # One first (timed) task per worker, then up to `most` in flight.
+            while len(inflight) < most:
+                task = tasks.take()
+                if task is None:
+                    return
+                inflight[pool.submit(_pool_task, *task)] = task[0]
+
         try:
-            for a, b in todo:
-                inflight[pool.submit(_pool_batch, a, b)] = a
-                if len(inflight) >= inflight_limit:
-                    break
+            submit(workers)
             while inflight:
                 done, _ = concurrent.futures.wait(inflight, return_when="FIRST_COMPLETED")
                 for f in done:
-                    a = inflight.pop(f)
-                    fold(a, f.result())
-                    nxt = next(todo, None)
-                    if nxt is not None:
-                        inflight[pool.submit(_pool_batch, *nxt)] = nxt[0]
+                    fold(inflight.pop(f), *f.result())
+                    submit(TASKS_IN_FLIGHT * workers)
         except BaseException:
             for f in inflight:
                 f.cancel()
@@ -788,31 +860,49 @@ def _run_pool(plan, todo, workers, fold) -> str:
     return f"{workers} local processes"
 
 
-def _run_dask(plan, todo, scheduler, fold) -> str:
+def _submit(client, plan, task):
+    # Dask keeps the source of the code that submits a task, read at every
+    # submit: this function's few lines.
+    return client.submit(_run_task, plan, *task, pure=False)
+
+
+def _run_dask(plan, tasks, scheduler, fold) -> str:
     from distributed import Client, as_completed
 
     own = not isinstance(scheduler, Client)
-    client = Client(scheduler) if own else scheduler
+    client = Client(scheduler, set_as_default=False) if own else scheduler
     try:
         threads = sum(client.nthreads().values()) or 1
+        tasks.workers = threads
+        # The problem goes to every worker once; the tasks name it.
         plan_future = client.scatter(plan, broadcast=True, hash=False)
-        starts = {}
-        queue = as_completed()
-        for a, b in todo:
-            f = client.submit(_run_batch, plan_future, a, b, pure=False)
-            starts[f.key] = a
-            queue.add(f)
-            if len(starts) >= 3 * threads:
-                break
-        for f in queue:
-            a = starts.pop(f.key)
-            fold(a, f.result())
-            f.release()
-            nxt = next(todo, None)
-            if nxt is not None:
-                g = client.submit(_run_batch, plan_future, *nxt, pure=False)
-                starts[g.key] = nxt[0]
-                queue.add(g)
+        inflight = {}
+        # The results are fetched as the tasks finish, in the background.
+        queue = as_completed(loop=client.loop, with_results=True)
+
+        def submit(most):
+            # One first (timed) task per thread, then up to `most` in flight.
+            while len(inflight) < most:
+                task = tasks.take()
+                if task is None:
+                    return
+                f = _submit(client, plan_future, task)
+                inflight[f.key] = (f, task[0])
+                queue.add(f)
+
+        try:
+            submit(threads)
+            for f, result in queue:
+                _, start = inflight.pop(f.key)
+                if isinstance(result, BaseException):
+                    raise StudyError(f"the task of samples from {start} was lost: {result!r}")
+                fold(start, *result)
+                f.release()
+                submit(TASKS_IN_FLIGHT * threads)
+        except BaseException:
+            with contextlib.suppress(Exception):
+                client.cancel([f for f, _ in inflight.values()])
+            raise
         return f"Dask cluster at {client.scheduler_info()['address']} ({threads} threads)"
     finally:
         if own:
@@ -856,18 +946,8 @@ def json_text(result: StudyResult) -> str:
 
 
 def svg_text(result: StudyResult, points: Optional[Sequence[int]] = None) -> str:
-    numbers = result.point_numbers
-    chosen = list(range(len(numbers))) if not points else [numbers.index(n) for n in points]
-    panels = []
-    pct = result.statistics.percentiles()
-    for p in chosen:
-        edges, counts = result.statistics.histogram(p)
-        limit = result.statistics.limits[p]
-        panels.append({"point": numbers[p], "edges": edges, "counts": counts,
-                       "mean": float(result.statistics.mean[p]), "percentiles": pct[p],
-                       "limit": None if math.isnan(limit) else float(limit)})
-    return histogram_svg(panels, None, result.problem.settlement_unit, result.samples,
-                         result.problem.title[0].strip() + result.when)
+    """The histogram of PREFIX.svg (see settle.figures for the others)."""
+    return histogram_figure(result, points)
 
 
 # Each file is replaced whole by renaming (see settle.files); a write that
@@ -995,7 +1075,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                         help="writes each sample's factors and studied settlements to this "
                              "CSV file (none by default)")
     parser.add_argument("--output", metavar="PREFIX",
-                        help="writes PREFIX.csv, PREFIX.json and PREFIX.svg "
+                        help="writes PREFIX.csv, PREFIX.json, PREFIX.svg and PREFIX-exceedance.svg, "
+                             "PREFIX-tornado.svg, PREFIX-convergence.svg "
                              "(default: the deck's name with -study)")
     parser.add_argument("--workers", type=int, metavar="W",
                         help="local worker processes (all cores by default; no more than "
@@ -1041,7 +1122,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             if missing:
                 raise StudyError(f"--points: the deck has no settlement point {missing[0]}")
         prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
-        outputs = [prefix + ".csv", prefix + ".json", prefix + ".svg"]
+        outputs = [prefix + ".csv", prefix + ".json"] + [prefix + f + ".svg" for f in FIGURES]
         check_outputs(args.deck, outputs + ([] if args.samples_out is None else
                                             [args.samples_out]), args.consolidation)
         common, each = limit
@@ -1072,15 +1153,16 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         return 1
 
     try:
-        write_files(zip(outputs, [csv_text(result).encode(), json_text(result).encode(),
-                                  svg_text(result, args.points).encode()]))
+        figures = figure_texts(result, args.points)
+        write_files(zip(outputs, [csv_text(result).encode(), json_text(result).encode()]
+                        + [figures[f].encode() for f in FIGURES]))
     except OSError as e:
         print(f"settle.study: cannot write the results: {e}", file=sys.stderr)
         return 1
     for line in result.statements():
         print(line)
     print(f"{args.samples} samples on {result.engine} in {result.seconds:.1f} s; "
-          f"wrote {prefix}.csv, {prefix}.json, {prefix}.svg")
+          f"wrote {prefix}.csv, {prefix}.json, " + ", ".join(outputs[2:]))
     return 0
 
 

@@ -11,6 +11,7 @@ import tracemalloc
 import shutil
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
@@ -18,7 +19,7 @@ import pytest
 import settle
 from conftest import ROOT, snapshot
 from settle import study as study_module
-from settle.study import (MAX_BATCH, StudyError, StudyPlan, batch_count, batches,
+from settle.study import (FOLD_BLOCK, StudyError, StudyPlan, batch_count, batches,
                           parse_variation, run_study, write_csv, write_json)
 
 MAT = ROOT / "examples" / "mat-on-layered-clay.dat"
@@ -32,16 +33,57 @@ def study(workers=None, scheduler=None, samples=1500, variations=MAT_VARIATIONS,
                      seed=11, limit=10.5, workers=workers, scheduler=scheduler, **kw)
 
 
-def test_same_statistics_on_one_process_four_and_a_dask_cluster():
+def files(result):
+    return (study_module.csv_text(result), study_module.json_text(result),
+            study_module.svg_text(result))
+
+
+def started_scheduler(folder, env):
+    """A Dask scheduler and two one-thread workers started as commands, on
+    127.0.0.1, with the study's module on their path: (processes, file)."""
+    address = folder / "scheduler.json"
+    dask = [sys.executable, "-m", "distributed.cli.dask_"]
+    quiet = {"env": env, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    scheduler = subprocess.Popen(dask[:2] + [dask[2] + "scheduler", "--host", "127.0.0.1",
+                                 "--port", "0", "--no-dashboard", "--scheduler-file",
+                                 str(address)], **quiet)
+    workers = subprocess.Popen(dask[:2] + [dask[2] + "worker", "--scheduler-file",
+                               str(address), "--host", "127.0.0.1", "--nworkers", "2",
+                               "--nthreads", "1", "--no-dashboard"], **quiet)
+    return [scheduler, workers], address
+
+
+def test_same_files_on_one_process_four_dask_clusters_and_any_task_sizes(
+        tmp_path, python_env, monkeypatch):
     distributed = pytest.importorskip("distributed")
     one = study(workers=1)
     four = study(workers=4)
     with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
                                   host="127.0.0.1", dashboard_address=None) as cluster:
         dask = study(scheduler=cluster.scheduler_address)
-    assert "Dask" in dask.engine
-    for other in (four, dask):
-        assert other.table() == one.table()
+    processes, address = started_scheduler(tmp_path, python_env)
+    try:
+        deadline = time.monotonic() + 60
+        while not (address.exists() and address.stat().st_size):
+            assert processes[0].poll() is None and time.monotonic() < deadline
+            time.sleep(0.1)
+        with distributed.Client(scheduler_file=str(address), timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            assert client.scheduler.address.startswith("tcp://127.0.0.1:")
+            started = study(scheduler=client)
+    finally:
+        for process in processes:
+            process.terminate()
+        for process in processes:
+            process.wait(timeout=30)
+    # Every study as one task after the first block: the mean and standard
+    # deviation still merge block by block, so the digits are the same.
+    monkeypatch.setattr(study_module, "TASKS_PER_WORKER", 1)
+    monkeypatch.setattr(study_module, "TASK_SECONDS", 1e9)
+    whole = study(workers=1)
+    assert "Dask" in dask.engine and "Dask" in started.engine
+    for other in (four, dask, started, whole):
+        assert files(other) == files(one)
         assert np.array_equal(other.statistics.values, one.statistics.values)
     # Points under the mat do exceed the limit in some samples, not all.
     exceed = [row["p_exceed"] for row in one.table()]
@@ -315,7 +357,7 @@ def test_batches_cover_the_samples_once_in_order(samples):
     assert len(taken) == batch_count(samples)
     assert [a for a, _ in taken] == [0] + [b for _, b in taken[:-1]]
     assert taken[-1][1] == samples
-    assert all(0 < b - a <= MAX_BATCH for a, b in taken)
+    assert all(0 < b - a <= FOLD_BLOCK for a, b in taken)
 
 
 class FirstBatchTaken(Exception):
@@ -344,10 +386,12 @@ def test_huge_study_makes_its_batches_as_it_goes(monkeypatch):
     assert peak < 2 ** 20
 
 
-def test_workers_are_no_more_than_the_batches():
-    one = run_study(linear_pad(), [parse_variation("load:1=uniform(0.9,1.1)")], 3, seed=2,
-                    workers=1)
-    many = run_study(linear_pad(), [parse_variation("load:1=uniform(0.9,1.1)")], 3, seed=2,
-                     workers=500)
+def test_workers_are_no_more_than_the_fold_blocks():
+    # Two whole blocks and one sample: three blocks, three processes.
+    samples = 2 * FOLD_BLOCK + 1
+    one = run_study(linear_pad(), [parse_variation("load:1=uniform(0.9,1.1)")], samples,
+                    seed=2, workers=1)
+    many = run_study(linear_pad(), [parse_variation("load:1=uniform(0.9,1.1)")], samples,
+                     seed=2, workers=500)
     assert many.engine == "3 local processes"
     assert np.array_equal(many.statistics.values, one.statistics.values)
