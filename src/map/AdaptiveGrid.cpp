@@ -28,7 +28,7 @@ namespace settle::map {
 // 6. The grid is done when the distortion asks for nothing: every point is
 //    computed or blended in a settled cell under the final levels.
 SettlementGrid refineGrid(const PlanBox& extent, int size, const RefinementSetting& setting) {
-    RefinementState s = startRefinement(extent, size);
+    RefinementState s = startRefinement(extent, size, setting.levelChoice);
     openCoarseCells(s, setting);
     for (;;) {
         decideOpenCells(s, setting);
@@ -47,14 +47,19 @@ SettlementGrid refineGrid(const PlanBox& extent, int size, const RefinementSetti
     if (setting.progress)
         setting.progress(static_cast<int>(s.points.size()), static_cast<int>(s.points.size()));
     s.grid.computedPoints = s.computedCount;
+    s.grid.blended.assign(s.points.size(), 0);
+    for (std::size_t k = 0; k < s.points.size(); ++k)
+        s.grid.blended[k] = s.points[k] != PointState::Computed ? 1 : 0;
     return std::move(s.grid);
 }
 
 SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
                                              const ProgressReport& progress,
-                                             const ConsolidationData* atTime) {
+                                             const ConsolidationData* atTime,
+                                             const LevelChoice& levelChoice) {
     RefinementSetting setting;
+    setting.levelChoice = levelChoice;
     setting.span = span;
     setting.settlementFactor = unitsOfCode(problem.control.unitSystem).settlementPerLength;
     setting.areas = areaBoxesOf(problem);

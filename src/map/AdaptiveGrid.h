@@ -23,11 +23,13 @@ namespace settle::map {
 // adaptively; `span` is the span of the grid's angular distortion (see
 // largestDistortionOverSpan); at the time of `atTime` when given (see
 // computeSettlementsAt). The result does not depend on the number of
-// threads. Its computedPoints tells how many grid points were computed.
+// threads. Its computedPoints tells how many grid points were computed, its
+// blended which. The contours it refines for are those of `levelChoice`.
 SettlementGrid computeAdaptiveSettlementGrid(const Problem& problem, const PlanBox& extent,
                                              int size, double span, int threads,
                                              const ProgressReport& progress = {},
-                                             const ConsolidationData* atTime = nullptr);
+                                             const ConsolidationData* atTime = nullptr,
+                                             const LevelChoice& levelChoice = {});
 
 // The same refinement of whatever field `setting.settlements` computes.
 SettlementGrid refineGrid(const PlanBox& extent, int size, const RefinementSetting& setting);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "map/Contours.h"
 #include "map/GridFindings.h"
@@ -89,8 +90,9 @@ std::vector<AreaBox> areaBoxesOf(const Problem& problem) {
     return boxes;
 }
 
-RefinementState startRefinement(const PlanBox& extent, int size) {
+RefinementState startRefinement(const PlanBox& extent, int size, const LevelChoice& levelChoice) {
     RefinementState s;
+    s.levelChoice = levelChoice;
     const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
     s.grid.extent = extent;
     s.grid.size = size;
@@ -124,7 +126,7 @@ void computeWanted(RefinementState& s, const RefinementSetting& setting) {
         ++s.computedCount;
     }
     s.wanted.clear();
-    s.levels = settlementLevels(s.lowest, s.highest).levels;
+    s.levels = drawnLevels(s.levelChoice, s.lowest, s.highest).levels;
 }
 
 void openCoarseCells(RefinementState& s, const RefinementSetting& setting) {
@@ -163,9 +165,11 @@ bool isDoubtful(const RefinementState& s, const Cell& c) {
     if (!(hi + findings < s.highest)) return true;
     // The smallest settlement only places the levels: a cell that may hold a
     // smaller one is looked into only if that would move them.
-    if (!(lo - findings > s.lowest) &&
-        settlementLevels(lo - findings, s.highest).levels != s.levels)
-        return true;
+    if (!(lo - findings > s.lowest)) {
+        const std::optional<ContourLevels> lower =
+            chosenLevels(s.levelChoice, lo - findings, s.highest);
+        if (!lower || lower->levels != s.levels) return true;
+    }
     const int low = levelsAtOrBelow(s.levels, lo - c.error),
               high = levelsAtOrBelow(s.levels, hi + c.error);
     if (levelsAtOrBelow(s.levels, lo) != levelsAtOrBelow(s.levels, hi)) {

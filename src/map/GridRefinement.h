@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "map/LevelChoice.h"
 #include "map/SettlementGrid.h"
 #include "model/PlanGeometry.h"
 
@@ -71,6 +72,7 @@ struct RefinementSetting {
     double span = 0.0;              // of the grid's distortion (largestDistortionOverSpan)
     double settlementFactor = 1.0;  // settlement units per length unit
     std::vector<AreaBox> areas;
+    LevelChoice levelChoice;  // the contour levels chosen; none: round ones
     SettlementSource settlements;
     ProgressReport progress;  // may be empty
 };
@@ -87,6 +89,7 @@ struct RefinementState {
     std::vector<Cell> settled;        // cells blended from their corners
     std::vector<int> owner;           // per point, the settled cell it was blended in, or -1
     std::vector<double> levels;       // the contour levels of the computed range
+    LevelChoice levelChoice;          // what chooses them (chosenLevels)
     float lowest = 0.0f;              // of the computed points
     float highest = 0.0f;
     int computedCount = 0;
@@ -108,15 +111,18 @@ struct RefinementState {
     bool computed(int i, int j) const { return points[index(i, j)] == PointState::Computed; }
 };
 
-// An N x N grid over the extent with nothing computed.
-RefinementState startRefinement(const PlanBox& extent, int size);
+// An N x N grid over the extent with nothing computed, its contour levels
+// chosen by `levelChoice`.
+RefinementState startRefinement(const PlanBox& extent, int size,
+                                const LevelChoice& levelChoice = {});
 
 // The point is computed at the next computeWanted, unless it is already
 // wanted or computed.
 void want(RefinementState& s, int i, int j);
 
 // Computes the wanted points in one go, in the order of the grid, and moves
-// the levels to the smallest and largest settlement computed so far.
+// the levels to the smallest and largest settlement computed so far; an
+// interval too fine for those throws TooManyLevels, as it is for the map.
 void computeWanted(RefinementState& s, const RefinementSetting& setting);
 
 // The coarse cells (kCoarseCells to twice as many a side, on grid lines a

@@ -43,7 +43,7 @@ constexpr double kCrossHalfHeight = 1.8;
 }  // namespace
 
 double writeLegend(std::ostream& out, const ContourLevels& c, const Problem& problem,
-                   const Units& u, std::string_view atTime) {
+                   const Units& u, std::string_view atTime, Palette palette) {
     const std::size_t bands = c.levels.size() - 1;
     out << "<g class=\"legend\" fill=\"" << kInk << "\">\n";
     text(out, kPanelX, kHeadingBaseline, "TOTAL SETTLEMENT" + std::string(atTime),
@@ -56,7 +56,7 @@ double writeLegend(std::ostream& out, const ContourLevels& c, const Problem& pro
     for (std::size_t k = 0; k < bands; ++k) {
         // Largest settlements on top.
         const double y = top + static_cast<double>(bands - 1 - k) * boxHeight;
-        rect(out, {kPanelX, y, kPanelX + kBandBoxWidth, y + boxHeight}, bandColour(c, k),
+        rect(out, {kPanelX, y, kPanelX + kBandBoxWidth, y + boxHeight}, bandColour(c, k, palette),
              kContourInk, 0.15);
     }
     for (std::size_t k = 0; k <= bands; ++k) {

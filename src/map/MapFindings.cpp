@@ -28,7 +28,7 @@ constexpr double kFindingsRightRoom = 3.0;
 
 Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
                     const SettlementResults& results, const Units& u, double span,
-                    const SpanPair& spanPair) {
+                    const SpanPair& spanPair, const LevelChoice& levelChoice) {
     Findings f;
     double low = 0.0, high = 0.0;
     if (!grid.total.empty()) {
@@ -36,7 +36,7 @@ Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
         low = *lo;
         high = *hi;
     }
-    f.levels = settlementLevels(low, high);
+    f.levels = drawnLevels(levelChoice, low, high);
     f.peak = largestSettlement(grid);
     f.spanLength = span;
     f.span = spanPair;

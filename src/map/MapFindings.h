@@ -11,6 +11,7 @@
 #include "map/Contours.h"
 #include "map/GridFindings.h"
 #include "map/Labels.h"
+#include "map/LevelChoice.h"
 #include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
 #include "map/TitleBlock.h"
@@ -30,9 +31,10 @@ struct Findings {
     std::vector<PointPairDistortion> pairs;  // the five largest
 };
 
+// The levels are those `levelChoice` gives over the grid's range (drawnLevels).
 Findings findingsOf(const Problem& problem, const SettlementGrid& grid,
                     const SettlementResults& results, const Units& u, double span,
-                    const SpanPair& spanPair);
+                    const SpanPair& spanPair, const LevelChoice& levelChoice = {});
 
 void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGrid& grid,
                        const Problem& problem, const Findings& fd);

@@ -1,5 +1,6 @@
 #include "map/MapProgram.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "map/AdaptiveGrid.h"
+#include "map/GridCsv.h"
 #include "map/GridFindings.h"
 #include "map/ProfilePage.h"
 #include "map/SettlementGrid.h"
@@ -186,8 +188,22 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
             ? computeSettlementGrid(*problem, extent, options.gridSize, options.threads, report,
                                     timeData)
             : computeAdaptiveSettlementGrid(*problem, extent, options.gridSize, info.span,
-                                            options.threads, report, timeData);
+                                            options.threads, report, timeData, options.levels);
     if (showProgress) progress.finish();
+    // The levels over the whole grid, so that an interval too fine for them
+    // is refused whatever the output.
+    if (!grid.total.empty()) {
+        const auto [lo, hi] = std::minmax_element(grid.total.begin(), grid.total.end());
+        drawnLevels(options.levels, *lo, *hi);
+    }
+    if (isGridTableName(options.output)) {
+        writeWholeOutput(options.output, {"grid file", options.output},
+                         gridCsv(grid, unitsOfCode(problem->control.unitSystem)), beforeReplace);
+        console.writeRecord("settlement-map: grid written to " + options.output);
+        return 0;
+    }
+    info.levels = options.levels;
+    info.palette = options.palette;
     // The distortion over the span between places exactly one span apart,
     // off the grid about the grid's largest pair, computed as its points are.
     const double settlementFactor = unitsOfCode(problem->control.unitSystem).settlementPerLength;
@@ -221,9 +237,11 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
 
 std::string_view mapUsage() {
     return "usage: settlement-map DECK [-o MAP.svg | -o MAP.pdf | -o MAP.png [--dpi N] |\n"
-           "                      -o PAGE.html] [--grid N] [--margin M]\n"
+           "                      -o PAGE.html | -o GRID.csv] [--grid N] [--margin M]\n"
            "                      [--span L] [--threads T] [--full-grid]\n"
            "                      [--consolidation FILE --time T]\n"
+           "                      [--interval STEP | --levels A,B,...]\n"
+           "                      [--colours default|safe|grey]\n"
            "       settlement-map --help | --version\n"
            "\n"
            "Reads the input deck DECK, computes the total settlement at the deck's\n"
@@ -237,7 +255,9 @@ std::string_view mapUsage() {
            "\n"
            "  -o FILE        the file to write (default map.svg); FILE.html or FILE.htm:\n"
            "                 the map and the profiles of the settlement points as one page;\n"
-           "                 FILE.pdf or FILE.png: the sheet as a PDF page or a PNG image\n"
+           "                 FILE.pdf or FILE.png: the sheet as a PDF page or a PNG image;\n"
+           "                 FILE.csv: the grid's points, one a row (x, y, settlement,\n"
+           "                 computed or blended), no drawing\n"
            "  --dpi N        the resolution of a PNG sheet, from 50 to 1200 dots per inch\n"
            "                 (default 150: 2480 x 1754 pixels)\n"
            "  --grid N       grid points along each side, from 2 to 1001 (default 101)\n"
@@ -260,6 +280,18 @@ std::string_view mapUsage() {
            "  --time T       map the settlement at time T instead of the final settlement,\n"
            "                 over 0 and up to 1e+09 in the consolidation file's time unit\n"
            "                 (days or years); with --consolidation\n"
+           "  --interval STEP\n"
+           "                 contour levels STEP apart (its multiples) instead of the\n"
+           "                 round levels, from 0.001 to 1e+06 in the settlement unit\n"
+           "                 (in. or mm); refused (status 2) if it gives more than 40\n"
+           "                 levels over the map's settlements\n"
+           "  --levels A,B,...\n"
+           "                 the contour levels themselves, 1 to 40 increasing values from\n"
+           "                 -1e+06 to 1e+06 in the settlement unit; bands beyond them reach\n"
+           "                 to the lowest and highest settlement\n"
+           "  --colours NAME the colours of the bands: default (yellow to red), safe\n"
+           "                 (yellow, green and blue, for colour-blind readers) or grey\n"
+           "                 (light to mid grey, for black-and-white printing)\n"
            "  --help         this text\n"
            "  --version      the program's name and version\n"
            "\n"
@@ -268,7 +300,8 @@ std::string_view mapUsage() {
            "\n"
            "Exit status: 0 map written; 1 fatal error in the deck or a file, or loaded\n"
            "areas that fail their checks (named in one line), with no map left at the\n"
-           "output; 2 bad command line or SOURCE_DATE_EPOCH, with no file touched.\n";
+           "output; 2 bad command line or SOURCE_DATE_EPOCH, or an --interval too fine\n"
+           "for the map's settlements, with no file touched.\n";
 }
 
 ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
@@ -295,7 +328,8 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
         }
         const bool takesValue = arg == "-o" || arg == "--grid" || arg == "--margin" ||
                                 arg == "--span" || arg == "--threads" || arg == "--consolidation" ||
-                                arg == "--time" || arg == "--dpi";
+                                arg == "--time" || arg == "--dpi" || arg == "--interval" ||
+                                arg == "--levels" || arg == "--colours";
         if (takesValue) {
             if (k + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
@@ -325,8 +359,20 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
                 o.consolidation = value;
                 continue;
             }
+            if (arg == "--colours") {
+                const std::optional<Palette> palette = paletteNamed(value);
+                if (!palette)
+                    return fail("--colours needs default, safe or grey, not '" +
+                                std::string(value) + "'");
+                o.palette = *palette;
+                continue;
+            }
             std::string mistake;
-            if (arg == "--grid")
+            if (arg == "--interval")
+                mistake = takeInterval(value, o.levels);
+            else if (arg == "--levels")
+                mistake = takeLevelList(value, o.levels);
+            else if (arg == "--grid")
                 mistake = takeWholeNumber(arg, value, kMinGridSize, kMaxGridSize, o.gridSize);
             else if (arg == "--dpi")
                 mistake = takeWholeNumber(arg, value, kMinDpi, kMaxDpi, o.dpi.emplace());
@@ -348,6 +394,8 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
         haveDeck = true;
     }
     if (!haveDeck) return fail("no input deck given");
+    if (o.levels.interval > 0.0 && o.levels.levelCount > 0)
+        return fail("--interval and --levels both choose the contour levels: give one");
     // A time means nothing without the file that gives the layers' rates,
     // and the file nothing without a time.
     if (!o.consolidation.empty() && !o.time)
@@ -415,6 +463,11 @@ int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
            const std::string& date, const BeforeReplace& beforeReplace) {
     try {
         return computeAndWrite(options, console, showProgress, date, beforeReplace);
+    } catch (const TooManyLevels& refused) {
+        // A bad command line found once the settlements are known: refused
+        // before anything is written, an earlier output left as it was.
+        console << "settlement-map: " << refused.what() << "; try --help\n" << std::flush;
+        return kUsageStatus;
     } catch (const Failure& failure) {
         // No map from an earlier run may stand as if it were this one's; an
         // input file is never the output (refused above).

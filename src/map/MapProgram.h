@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "map/BandPalette.h"
+#include "map/LevelChoice.h"
 #include "record/WholeOutputFile.h"
 
 namespace settle::map {
@@ -27,12 +29,15 @@ struct MapOptions {
     // file, instead of the final settlement: both given, or neither.
     std::string consolidation;
     std::optional<double> time;
+    LevelChoice levels;  // --interval or --levels; none: round levels
+    Palette palette = Palette::Default;
     bool help = false;
     bool version = false;
 };
 
 // An output whose name ends in .html or .htm is the page of map and
-// profiles; any other is the map alone.
+// profiles, one that ends in .csv the grid's table (map/GridCsv.h); any other
+// is the map alone.
 bool isPageName(std::string_view name);
 
 // The extension of a name that asks for a drawing the map does not write
@@ -103,7 +108,8 @@ using BeforeReplace = settle::BeforeReplace;
 // earlier map is left (a link's file is removed, the link kept). Diagnostics
 // go to the console; returns the exit status: 0 for the map, 1 after a fatal
 // diagnostic and for a deck whose loaded areas failed their checks (named in
-// one line, no map).
+// one line, no map), and 2, nothing written nor removed, for an --interval
+// that gives more contour levels over the map's settlements than it may.
 int runMap(const MapOptions& options, std::ostream& console, bool showProgress,
            const std::string& date = "1970-01-01", const BeforeReplace& beforeReplace = {});
 

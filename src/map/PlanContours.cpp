@@ -11,34 +11,6 @@ namespace settle::map {
 
 namespace {
 
-struct Rgb {
-    double r, g, b;
-};
-
-// A sequential ramp from pale yellow (little settlement) to dark red (most).
-std::string rampColour(double t) {
-    static constexpr std::array<Rgb, 9> kRamp{{{255, 255, 204},
-                                               {255, 237, 160},
-                                               {254, 217, 118},
-                                               {254, 178, 76},
-                                               {253, 141, 60},
-                                               {252, 78, 42},
-                                               {227, 26, 28},
-                                               {189, 0, 38},
-                                               {128, 0, 38}}};
-    t = std::clamp(t, 0.0, 1.0) * (kRamp.size() - 1);
-    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(t), kRamp.size() - 2);
-    const double f = t - static_cast<double>(k);
-    const Rgb& a = kRamp[k];
-    const Rgb& b = kRamp[k + 1];
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x",
-                  static_cast<unsigned>(std::lround(a.r + f * (b.r - a.r))),
-                  static_cast<unsigned>(std::lround(a.g + f * (b.g - a.g))),
-                  static_cast<unsigned>(std::lround(a.b + f * (b.b - a.b))));
-    return text;
-}
-
 void writeRingPath(std::ostream& out, const PlanFrame& f, const std::vector<Ring>& rings) {
     for (const Ring& ring : rings) {
         for (std::size_t v = 0; v < ring.size(); ++v)
@@ -56,19 +28,19 @@ std::string levelText(const ContourLevels& c, std::size_t k) {
     return formatNumber(c.levels[k], c.decimals);
 }
 
-std::string bandColour(const ContourLevels& c, std::size_t k) {
+std::string bandColour(const ContourLevels& c, std::size_t k, Palette palette) {
     const double span = c.levels.back() - c.levels.front();
     const double mid = (c.levels[k] + c.levels[k + 1]) / 2.0;
-    return rampColour((mid - c.levels.front()) / span);
+    return colourText(paletteColour(palette, (mid - c.levels.front()) / span));
 }
 
 void writeBands(std::ostream& out, const PlanFrame& f, const SettlementGrid& grid,
-                const ContourLevels& levels, const Units& u) {
+                const ContourLevels& levels, const Units& u, Palette palette) {
     const auto bands = bandRings(grid, levels.levels);
     out << "<g class=\"bands\" fill-rule=\"evenodd\" stroke=\"none\">\n";
     for (std::size_t k = 0; k < bands.size(); ++k) {
         if (bands[k].empty()) continue;
-        out << "<path class=\"band\" fill=\"" << bandColour(levels, k) << "\" data-low=\""
+        out << "<path class=\"band\" fill=\"" << bandColour(levels, k, palette) << "\" data-low=\""
             << levelText(levels, k) << "\" data-high=\"" << levelText(levels, k + 1) << "\" d=\"";
         writeRingPath(out, f, bands[k]);
         out << "\"><title>"

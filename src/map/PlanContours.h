@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "map/BandPalette.h"
 #include "map/Contours.h"
 #include "map/Labels.h"
 #include "map/SettlementGrid.h"
@@ -19,13 +20,13 @@ namespace settle::map {
 // Level k as the drawing letters it.
 std::string levelText(const ContourLevels& c, std::size_t k);
 
-// The fill of band k (between levels k and k + 1): a sequential ramp from
-// pale yellow (little settlement) to dark red (most).
-std::string bandColour(const ContourLevels& c, std::size_t k);
+// The fill of band k (between levels k and k + 1): the palette's colour at
+// the band's middle, from the lowest level to the highest.
+std::string bandColour(const ContourLevels& c, std::size_t k, Palette palette = Palette::Default);
 
 // Each band one path of its rings, showing its range on hovering.
 void writeBands(std::ostream& out, const PlanFrame& f, const SettlementGrid& grid,
-                const ContourLevels& levels, const Units& u);
+                const ContourLevels& levels, const Units& u, Palette palette = Palette::Default);
 
 // The contour lines as drawn on the sheet, with a coarse index of their
 // segments so that a label can be kept off the lines of other levels.

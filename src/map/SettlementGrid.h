@@ -4,6 +4,7 @@
 // settlement, or the settlement at one time as a consolidation file gives it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -72,6 +73,9 @@ struct SettlementGrid {
     int size = 0;
     std::vector<float> total;  // total[j * size + i]
     int computedPoints = 0;    // the grid points computed; the others are blended
+    // Per point, as total, 1 where the value is blended from computed ones;
+    // empty when every point is computed.
+    std::vector<std::uint8_t> blended;
 
     double x(int i) const;
     double y(int j) const;

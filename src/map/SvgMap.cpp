@@ -51,7 +51,7 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
                          const SettlementResults& deckResults, const DrawingInfo& info,
                          const SpanPair& spanPair, bool standalone) {
     const Units u = unitsOfCode(problem.control.unitSystem);
-    const Findings fd = findingsOf(problem, grid, deckResults, u, info.span, spanPair);
+    const Findings fd = findingsOf(problem, grid, deckResults, u, info.span, spanPair, info.levels);
     const PlanFrame f = planFrameOf(grid, u.millimetresPerLength);
 
     std::ostringstream out;
@@ -59,7 +59,7 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
 
     // The plan, from the bands up, of the settlements as drawn.
     const SettlementGrid drawn = drawnGrid(grid);
-    writeBands(out, f, drawn, fd.levels, u);
+    writeBands(out, f, drawn, fd.levels, u, info.palette);
     const SheetLines sheet = writeContourLines(out, f, drawn, fd.levels);
     writeAxes(out, f, u);
     const Box northArrow = writeNorthArrow(out, f);
@@ -82,7 +82,8 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
     writeContourLabels(out, sheet, fd.levels, board);
 
     // The panel, top down, and the scale below the plan.
-    const double legendEnd = writeLegend(out, fd.levels, problem, u, atTimeText(info));
+    const double legendEnd =
+        writeLegend(out, fd.levels, problem, u, atTimeText(info), info.palette);
     const double findingsEnd =
         writeFindingsText(out, grid, problem, fd, u, info, legendEnd + kAfterLegend);
     writePointSchedule(out, problem, deckResults, u, atTimeText(info), findingsEnd + kAfterFindings,

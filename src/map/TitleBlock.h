@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "map/BandPalette.h"
+#include "map/LevelChoice.h"
 #include "map/SettlementGrid.h"
 #include "map/SheetLayout.h"
 #include "model/Consolidation.h"
@@ -24,6 +26,9 @@ struct DrawingInfo {
     // Both empty for the final settlement.
     std::string time;
     std::string consolidationFile;
+    // The contour levels and band colours the user chose.
+    LevelChoice levels;
+    Palette palette = Palette::Default;
 };
 
 // A time after time 0 of a consolidation file as the drawing states it, in
