@@ -35,6 +35,15 @@ by the seed, at counter blocks i*B to (i+1)*B - 1, two uniforms per factor
 (Box-Muller for the normal ones). So the results depend on the seed and the
 sample count alone, never on the number of workers or the batches.
 
+With --sampling lhs the factors are a Latin hypercube over the whole study
+(each factor's N values one in each of its N equal-probability strata), with
+--sampling sobol a scrambled Sobol' sequence (N a power of two), both from
+scipy.stats.qmc seeded by the seed and mapped to each factor's distribution
+by the inverse of its distribution function. The Latin hypercube of the N
+samples is made whole, once per worker; the Sobol' points of a batch are
+read from the sequence at the batch's first sample. Either way the factors
+of sample i are the same whatever the batches and workers.
+
 The samples run on local worker processes (--workers, all cores by default,
 never more than there are batches) or, with --scheduler tcp://HOST:PORT, on
 a Dask distributed cluster, in tasks of whole blocks of FOLD_BLOCK samples
@@ -70,6 +79,7 @@ import statistics
 import sys
 import threading
 import time
+import warnings
 from dataclasses import dataclass, field
 from typing import Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
@@ -84,7 +94,7 @@ from .stats import PERCENTILES, Z95, StudyStatistics
 from .trace import StudyTrace
 
 __all__ = ["Variation", "StudyError", "StudyPlan", "StudyResult", "parse_variation",
-           "run_study", "main"]
+           "run_study", "check_sampling", "main"]
 
 # The statistics' folding unit: the mean and standard deviation of a study
 # merge block by block of this many samples, in sample order, so that its
@@ -102,6 +112,14 @@ TASKS_IN_FLIGHT = 3
 # More samples than this run for hours even on many cores: the command line
 # asks for --force first.
 MAX_SAMPLES = 10 ** 9
+# How the factors of the samples are drawn: mc from a stream per sample, lhs
+# a Latin hypercube of the whole study, sobol a scrambled Sobol' sequence.
+SAMPLINGS = ("mc", "lhs", "sobol")
+# A Latin hypercube is made whole in every worker, 8 bytes a factor a sample:
+# no more samples than this.
+MAX_LHS_SAMPLES = 10 ** 6
+# SciPy's Sobol' points hold 30 bits: no more than 2**30 of them.
+MAX_SOBOL_SAMPLES = 2 ** 30
 
 
 class StudyError(Exception):
@@ -188,6 +206,33 @@ class Variation:
         share = min(max(lo + (hi - lo) * float(rng.random()), 1e-300), 1.0 - 2.0 ** -53)
         return min(max(mean + sd * _NORMAL.inv_cdf(share), low), high)
 
+    def quantile(self, u: np.ndarray) -> np.ndarray:
+        """The factors at probabilities u in (0, 1), the inverse of the
+        distribution function (of scipy.stats), for the Latin hypercube and
+        the Sobol' points."""
+        from scipy import stats
+        d, p = self.distribution, self.parameters
+        u = np.clip(u, 2.0 ** -53, 1.0 - 2.0 ** -53)
+        if d in ("normal", "lognormal", "truncnormal", "lognormal-cov") and p[1] == 0 or (
+                d == "uniform" and p[0] == p[1]):
+            return np.full(u.shape, p[0])
+        if d == "uniform":
+            return stats.uniform.ppf(u, p[0], p[1] - p[0])
+        if d == "normal":
+            return stats.norm.ppf(u, p[0], p[1])
+        if d in ("lognormal", "lognormal-cov"):
+            cov = p[1] / p[0] if d == "lognormal" else p[1]
+            sigma2 = math.log1p(cov * cov)
+            return stats.lognorm.ppf(u, math.sqrt(sigma2),
+                                     scale=math.exp(math.log(p[0]) - 0.5 * sigma2))
+        if d == "truncnormal":
+            mean, sd, low, high = _truncnormal_parameters(p)
+            f = stats.truncnorm.ppf(u, (low - mean) / sd, (high - mean) / sd, mean, sd)
+            return np.clip(f, low, high)
+        if d == "triangular":
+            return stats.triang.ppf(u, (p[1] - p[0]) / (p[2] - p[0]), p[0], p[2] - p[0])
+        return stats.beta.ppf(u, p[0], p[1], p[2], p[3] - p[2])
+
     def check(self) -> None:
         """Refuses parameters the distribution cannot take or that would
         give a factor that is not positive."""
@@ -235,6 +280,27 @@ class Variation:
                 raise StudyError("beta needs ALPHA > 0 and BETA > 0")
             if not 0 <= p[2] < p[3]:
                 raise StudyError("beta needs bounds 0 <= LO < HI")
+
+
+def check_sampling(sampling: str, samples: int) -> None:
+    """Refuses a sampling the study does not know, or a sample count it
+    cannot take: a Latin hypercube of more than MAX_LHS_SAMPLES, a Sobol'
+    sequence of a count that is not a power of two (which would lose its
+    balance) or above MAX_SOBOL_SAMPLES."""
+    if sampling not in SAMPLINGS:
+        raise StudyError(f"--sampling {sampling!r} is not " + ", ".join(SAMPLINGS))
+    if sampling == "lhs" and samples > MAX_LHS_SAMPLES:
+        raise StudyError(f"--sampling lhs: --samples {samples} is more than {MAX_LHS_SAMPLES}, "
+                         "the most a Latin hypercube made whole in every worker may hold")
+    if sampling == "sobol":
+        if samples < 1 or samples & (samples - 1):
+            lower = 1 << (max(samples, 1).bit_length() - 1)
+            raise StudyError(f"--sampling sobol: --samples {samples} is not a power of two, "
+                             "which a Sobol' sequence needs for its balance; give "
+                             f"--samples {lower} or {2 * lower}")
+        if samples > MAX_SOBOL_SAMPLES:
+            raise StudyError(f"--sampling sobol: --samples {samples} is more than 2**30, the "
+                             "most Sobol' points of 30 bits")
 
 
 def _truncnormal_parameters(p: Sequence[float]) -> Tuple[float, float, float, float]:
@@ -403,10 +469,15 @@ class StudyPlan:
     seed: int
     consolidation: Optional[settle.Consolidation] = None
     time: Optional[float] = None
+    sampling: str = "mc"  # a key of SAMPLINGS
+    samples: Optional[int] = None  # the study's, which lhs and sobol need
 
     def __post_init__(self):
         if not 0 <= self.seed < 2 ** 128:
             raise StudyError(f"the seed {self.seed} is outside 0 to 2**128 - 1")
+        if self.sampling != "mc" and self.samples is None:
+            raise StudyError(f"--sampling {self.sampling} needs the study's number of samples")
+        check_sampling(self.sampling, 1 if self.samples is None else self.samples)
         _check_time(self.consolidation, self.time)
         for v in self.variations:
             try:
@@ -418,7 +489,8 @@ class StudyPlan:
 
     def __getstate__(self):
         return {"problem": self.problem, "variations": self.variations, "seed": self.seed,
-                "consolidation": self.consolidation, "time": self.time}
+                "consolidation": self.consolidation, "time": self.time,
+                "sampling": self.sampling, "samples": self.samples}
 
     def __setstate__(self, state):
         self.__dict__.update(state)
@@ -452,8 +524,50 @@ class StudyPlan:
         rng.bit_generator.state = state
         return rng
 
+    def design(self, start: int, stop: int) -> np.ndarray:
+        """[sample, factor] probabilities in [0, 1) of samples start to
+        stop - 1 of the Latin hypercube or the Sobol' points of the study,
+        seeded by the seed: the hypercube made whole at the first call, the
+        Sobol' points read from the sequence at sample `start`."""
+        from scipy.stats import qmc
+        if not 0 <= start <= stop <= self.samples:
+            raise StudyError(f"samples {start} to {stop - 1} are not of the study's "
+                             f"{self.samples}")
+        dimensions = len(self.variations)
+        if dimensions == 0 or start == stop:
+            return np.empty((stop - start, dimensions))
+        if self.sampling == "lhs":
+            whole = getattr(self._local, "hypercube", None)
+            if whole is None:
+                whole = self._local.hypercube = qmc.LatinHypercube(
+                    dimensions, seed=np.random.default_rng(self.seed)).random(self.samples)
+            return whole[start:stop]
+        engine = getattr(self._local, "sobol", None)
+        if engine is None:
+            engine = self._local.sobol = qmc.Sobol(
+                dimensions, scramble=True, seed=np.random.default_rng(self.seed))
+        engine.reset()
+        if start:
+            engine.fast_forward(start)
+        # The study's N is a power of two; a batch of the sequence need not
+        # be, which SciPy would warn of.
+        with warnings.catch_warnings():
+            warnings.filterwarnings("ignore", "The balance properties", UserWarning)
+            return engine.random(stop - start)
+
     def factors(self, start: int, stop: int) -> np.ndarray:
         """[sample, factor] of samples start to stop - 1."""
+        if self.sampling != "mc":
+            u = self.design(start, stop)
+            out = np.empty((stop - start, len(self.variations)))
+            for k, v in enumerate(self.variations):
+                out[:, k] = v.quantile(u[:, k])
+                bad = np.flatnonzero(~(np.isfinite(out[:, k]) & (out[:, k] > 0)))
+                if bad.size:
+                    raise StudyError(f"sample {start + int(bad[0])}: the factor "
+                                     f"{float(out[bad[0], k])!r} of {v} is not positive; a "
+                                     "lognormal factor never is")
+            return out
         u = self.uniforms(start, stop).tolist()
         out = np.empty((stop - start, len(self.variations)))
         for i, row in enumerate(u):
@@ -578,6 +692,149 @@ def _local_cores() -> int:
         return os.cpu_count() or 1
 
 
+@dataclass(frozen=True)
+class DistortionLimit:
+    """An angular distortion limit as it was given (1/N, or a decimal) and
+    its value."""
+
+    text: str
+    value: float
+
+
+def parse_distortion_limit(limit: Union[str, float, "DistortionLimit"]) -> DistortionLimit:
+    """1/N with N above 0, or a positive number; refused otherwise."""
+    if isinstance(limit, DistortionLimit):
+        return limit
+    text = limit.strip() if isinstance(limit, str) else f"{float(limit):g}"
+    numerator, slash, denominator = text.partition("/")
+    try:
+        value = float(numerator) / float(denominator) if slash else float(text)
+    except ValueError:
+        raise StudyError(f"--distortion-limit {text!r} is not an angular distortion 1/N, "
+                         "e.g. 1/300") from None
+    except ZeroDivisionError:
+        raise StudyError(f"--distortion-limit {text}: N of 1/N is zero") from None
+    if not (math.isfinite(value) and value > 0):
+        raise StudyError(f"--distortion-limit {text}: an angular distortion limit is 1/N with N "
+                         "a positive number")
+    return DistortionLimit(text, value)
+
+
+def check_differential_limit(limit: float) -> float:
+    """A differential settlement limit: a positive finite number."""
+    if not (math.isfinite(limit) and limit > 0):
+        raise StudyError(f"--differential-limit {limit!r}: a differential settlement limit is "
+                         "a positive number, in the deck's settlement unit")
+    return float(limit)
+
+
+class PairStatistics:
+    """The differential settlement |S_P - S_Q| (in the settlement unit) of
+    pairs of settlement points and their angular distortion, the differential
+    settlement in the length unit over the plan distance between the points,
+    folded sample by sample with the points' statistics (one StudyStatistics
+    each, a pair in place of a point). A pair whose points share a plan place
+    has no distortion."""
+
+    def __init__(self, problem: settle.Problem, pairs: Sequence[Tuple[int, int]], samples: int,
+                 differential_limit: Optional[float] = None,
+                 distortion_limit: Union[None, str, float, DistortionLimit] = None,
+                 exact_values: Optional[int] = None):
+        numbers = [p.number for p in problem.points]
+        self.pairs = [(int(a), int(b)) for a, b in pairs]
+        self.differential_limit = (None if differential_limit is None else
+                                   check_differential_limit(float(differential_limit)))
+        self.distortion_limit = (None if distortion_limit is None else
+                                 parse_distortion_limit(distortion_limit))
+        units = _settle.units(problem.unit_system)
+        self.settlement_per_length = float(units["settlement_per_length"])
+        self.length_unit = units["length"]
+        self.first, self.second, self.distance = [], [], []
+        seen = set()
+        for a, b in self.pairs:
+            for n in (a, b):
+                if n not in numbers:
+                    raise StudyError(f"--pair {a},{b}: the deck has no settlement point {n}")
+            if a == b:
+                raise StudyError(f"--pair {a},{b}: a point paired with itself has no "
+                                 "differential settlement")
+            if frozenset((a, b)) in seen:
+                raise StudyError(f"--pair {a},{b}: the pair of points {a} and {b} is given twice")
+            seen.add(frozenset((a, b)))
+            p, q = problem.points[numbers.index(a)], problem.points[numbers.index(b)]
+            distance = math.hypot(float(p.x) - float(q.x), float(p.y) - float(q.y))
+            if distance == 0 and self.distortion_limit is not None:
+                raise StudyError(f"--pair {a},{b}: points {a} and {b} are both at x {p.x:g}, "
+                                 f"y {p.y:g}, so they have no angular distortion to hold to "
+                                 f"--distortion-limit {self.distortion_limit.text}")
+            self.first.append(numbers.index(a))
+            self.second.append(numbers.index(b))
+            self.distance.append(distance)
+        # The pairs apart in plan, which alone have a distortion.
+        self.spaced = [k for k, d in enumerate(self.distance) if d > 0]
+        kwargs = {} if exact_values is None else {"exact_values": exact_values}
+        self.differential = StudyStatistics(samples, len(self.pairs), self.differential_limit,
+                                            **kwargs)
+        self.distortion = StudyStatistics(
+            samples, len(self.spaced),
+            None if self.distortion_limit is None else self.distortion_limit.value, **kwargs)
+
+    def add(self, start: int, values: np.ndarray, block: Optional[int] = None) -> None:
+        """Folds the studied settlements [sample, point] of the batch
+        beginning at sample `start` (see StudyStatistics.add)."""
+        x = values.astype(np.float64)
+        differential = np.abs(x[:, self.first] - x[:, self.second])
+        self.differential.add(start, differential, block)
+        lengths = self.settlement_per_length * np.array([self.distance[k] for k in self.spaced])
+        self.distortion.add(start, differential[:, self.spaced] / lengths, block)
+
+    def table(self) -> List[dict]:
+        """Per pair: pair ("P-Q"), first, second, distance (in the length
+        unit), then the rows of the differential settlement and of the
+        distortion (None for points at one plan place), keyed as a point's
+        row of StudyResult.table but for the point."""
+        differential = statistics_rows(self.differential)
+        distortion = statistics_rows(self.distortion)
+        rows = []
+        for k, (a, b) in enumerate(self.pairs):
+            rows.append({"pair": f"{a}-{b}", "first": a, "second": b,
+                         "distance": self.distance[k], "differential": differential[k],
+                         "distortion": (distortion[self.spaced.index(k)] if k in self.spaced
+                                        else None)})
+        return rows
+
+
+def statistics_rows(s: StudyStatistics) -> List[dict]:
+    """Per value of the statistics (a point or a pair): mean, std, p05, p50,
+    p95, p_exceed, then its limit and the standard error and 95 % interval
+    (_se, _lo95, _hi95) of the mean, of each percentile and of p_exceed (None
+    where there is no limit or a study is too small for an end)."""
+    pct = s.percentiles()
+    exceed = s.exceedance()
+    mean_se, mean_lo, mean_hi = s.mean_interval()
+    pct_ci = s.percentile_intervals()
+    exceed_ci = s.exceedance_intervals()
+    rows = []
+    for p in range(s.points):
+        row = {"mean": float(s.mean[p]), "std": float(s.std[p])}
+        for q, value in zip(PERCENTILES, pct[p]):
+            row[f"p{int(q):02d}"] = float(value)
+        limited = exceed is not None and bool(s.limited[p])
+        row["p_exceed"] = float(exceed[p]) if limited else None
+        row["limit"] = float(s.limits[p]) if limited else None
+        row.update(mean_se=float(mean_se[p]), mean_lo95=float(mean_lo[p]),
+                   mean_hi95=float(mean_hi[p]))
+        for q, (low, high) in zip(PERCENTILES, pct_ci[p]):
+            name = f"p{int(q):02d}"
+            both = low is not None and high is not None
+            row[f"{name}_se"] = (high - low) / (2 * Z95) if both else None
+            row[f"{name}_lo95"], row[f"{name}_hi95"] = low, high
+        se, low, high = exceed_ci[p] if limited else (None, None, None)
+        row.update(p_exceed_se=se, p_exceed_lo95=low, p_exceed_hi95=high)
+        rows.append(row)
+    return rows
+
+
 @dataclass
 class StudyResult:
     """The statistics of a study, and what they are of."""
@@ -593,6 +850,7 @@ class StudyResult:
     consolidation: Optional[settle.Consolidation] = None
     time: Optional[float] = None
     trace: Optional[StudyTrace] = None  # for the convergence and tornado figures
+    pairs: Optional[PairStatistics] = None  # of the point pairs, if any are studied
 
     @property
     def point_numbers(self) -> List[int]:
@@ -606,35 +864,10 @@ class StudyResult:
         return f" at {self.time:g} {self.consolidation.time_unit.upper()}"
 
     def table(self) -> List[dict]:
-        """Per point: point, mean, std, p05, p50, p95, p_exceed, then the
-        point's limit and the standard error and 95 % interval (_se, _lo95,
-        _hi95) of the mean, of each percentile and of p_exceed (None where a
-        point has no limit or a study is too small for an end)."""
-        s = self.statistics
-        pct = s.percentiles()
-        exceed = s.exceedance()
-        mean_se, mean_lo, mean_hi = s.mean_interval()
-        pct_ci = s.percentile_intervals()
-        exceed_ci = s.exceedance_intervals()
-        rows = []
-        for p, number in enumerate(self.point_numbers):
-            row = {"point": number, "mean": float(s.mean[p]), "std": float(s.std[p])}
-            for q, value in zip(PERCENTILES, pct[p]):
-                row[f"p{int(q):02d}"] = float(value)
-            limited = exceed is not None and bool(s.limited[p])
-            row["p_exceed"] = float(exceed[p]) if limited else None
-            row["limit"] = float(s.limits[p]) if limited else None
-            row.update(mean_se=float(mean_se[p]), mean_lo95=float(mean_lo[p]),
-                       mean_hi95=float(mean_hi[p]))
-            for q, (low, high) in zip(PERCENTILES, pct_ci[p]):
-                name = f"p{int(q):02d}"
-                both = low is not None and high is not None
-                row[f"{name}_se"] = (high - low) / (2 * Z95) if both else None
-                row[f"{name}_lo95"], row[f"{name}_hi95"] = low, high
-            se, low, high = exceed_ci[p] if limited else (None, None, None)
-            row.update(p_exceed_se=se, p_exceed_lo95=low, p_exceed_hi95=high)
-            rows.append(row)
-        return rows
+        """Per point: point, then its row of statistics_rows (mean, std,
+        percentiles, p_exceed, limit and their 95 % intervals)."""
+        return [{"point": number, **row}
+                for number, row in zip(self.point_numbers, statistics_rows(self.statistics))]
 
     def statements(self) -> List[str]:
         """The console summary: per point with a limit, the probability of
@@ -659,6 +892,46 @@ class StudyResult:
                              f"({interval(row[name + '_lo95'], row[name + '_hi95'])})")
             lines.append(f"point {row['point']}{self.when}: " + ", ".join(parts)
                          + "; 95 % intervals in brackets")
+        return lines + self.pair_statements(interval)
+
+    def pair_statements(self, interval) -> List[str]:
+        """Per pair and limit, the probability of exceeding it; then per
+        pair, the mean and percentiles of the differential settlement and of
+        the angular distortion."""
+        if self.pairs is None:
+            return []
+        unit = self.problem.settlement_unit
+        limits = self.pairs.distortion_limit
+        lines = []
+        for k, row in enumerate(self.pairs.table()):
+            for what, stats, values, shown in (
+                    ("differential settlement", self.pairs.differential, row["differential"],
+                     f"{self.pairs.differential_limit or 0:g} {unit}"),
+                    ("angular distortion", self.pairs.distortion, row["distortion"],
+                     "" if limits is None else limits.text)):
+                if values is None or values["limit"] is None:
+                    continue
+                j = k if stats is self.pairs.differential else self.pairs.spaced.index(k)
+                lines.append(f"pair {row['pair']} {what} exceeds {shown}{self.when} with "
+                             f"probability {values['p_exceed']:.4g} ({int(stats.exceeding[j])} "
+                             f"of {self.samples} samples), 95 % interval "
+                             f"{values['p_exceed_lo95']:.4g} to {values['p_exceed_hi95']:.4g}")
+        for row in self.pairs.table():
+            for what, values, shown in (("differential settlement", row["differential"],
+                                         f" {unit}"),
+                                        ("angular distortion", row["distortion"], "")):
+                if values is None:
+                    lines.append(f"pair {row['pair']}: no {what}, the points are at one "
+                                 "plan place")
+                    continue
+                parts = [f"mean {values['mean']:.5g}{shown} "
+                         f"({interval(values['mean_lo95'], values['mean_hi95'])})"]
+                for q in PERCENTILES:
+                    name = f"p{int(q):02d}"
+                    parts.append(f"{name} {values[name]:.5g} "
+                                 f"({interval(values[name + '_lo95'], values[name + '_hi95'])})")
+                lines.append(f"pair {row['pair']} {what}{self.when}: " + ", ".join(parts)
+                             + "; 95 % intervals in brackets")
         return lines
 
 
@@ -668,7 +941,9 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
               exact_values: Optional[int] = None,
               consolidation: Optional[settle.Consolidation] = None,
               at_time: Optional[float] = None, samples_out=None,
-              dashboard_address: Optional[str] = None) -> StudyResult:
+              dashboard_address: Optional[str] = None, sampling: str = "mc",
+              pairs: Sequence[Tuple[int, int]] = (), differential_limit: Optional[float] = None,
+              distortion_limit: Union[None, str, float, DistortionLimit] = None) -> StudyResult:
     """Runs `samples` samples of the problem, each with its own factors, on
     `workers` local processes (1: in this process; None: all cores) or on the
     Dask cluster whose scheduler address (or distributed.Client) is given,
@@ -682,16 +957,26 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     LocalCluster of `workers` processes on this machine (see local_cluster),
     its dashboard at `dashboard_address` if one is given.
     `samples_out` names a CSV file for every sample's factors and studied
-    values."""
+    values. `sampling` is "mc", "lhs" or "sobol" (see SAMPLINGS).
+
+    `pairs` are (P, Q) point numbers whose differential settlement and
+    angular distortion are studied (see PairStatistics), against
+    `differential_limit` (settlement unit) and `distortion_limit` (1/N)."""
     if samples < 1:
         raise StudyError("a study needs at least one sample")
     _check_time(consolidation, at_time)
     at_time = None if at_time is None else float(at_time)
     # A deck (or consolidation data) that cannot be computed fails here, once.
     _studied(problem, consolidation, at_time)
-    plan = StudyPlan(problem, list(variations), int(seed), consolidation, at_time)
+    plan = StudyPlan(problem, list(variations), int(seed), consolidation, at_time, sampling,
+                     samples)
     kwargs = {} if exact_values is None else {"exact_values": exact_values}
     stats = StudyStatistics(samples, len(problem.points), point_limits(problem, limit), **kwargs)
+    if not pairs and (differential_limit is not None or distortion_limit is not None):
+        raise StudyError("--differential-limit and --distortion-limit are of point pairs: "
+                         "give --pair P,Q")
+    pair_stats = (PairStatistics(problem, pairs, samples, differential_limit, distortion_limit,
+                                 exact_values) if pairs else None)
     # No more workers than fold blocks: the others would wait for none.
     workers = min(workers or _local_cores(), batch_count(samples))
     tasks = _Tasks(samples, workers)
@@ -712,6 +997,8 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
             if trace.wants_factors(stats.n):
                 stop = min(stats.n + batch.shape[0], trace.kept)
                 trace.keep(stats.n, batch, plan.factors(stats.n, stop))
+            if pair_stats is not None:
+                pair_stats.add(stats.n, batch, FOLD_BLOCK)
             stats.add(stats.n, batch, FOLD_BLOCK)
             trace.record(stats)
         bar.update(stats.n)
@@ -737,7 +1024,8 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
             out.discard()
     bar.update(stats.n)
     return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
-                       time.monotonic() - began, plan.consolidation, plan.time, trace)
+                       time.monotonic() - began, plan.consolidation, plan.time, trace,
+                       pair_stats)
 
 
 def point_limits(problem: settle.Problem,
@@ -917,6 +1205,23 @@ def csv_text(result: StudyResult) -> str:
     w.writerow(keys)
     for r in rows:
         w.writerow([r["point"]] + ["" if r[k] is None else repr(r[k]) for k in keys[1:]])
+    if result.pairs is not None:
+        # The pairs' table after an empty line: a row per pair and quantity.
+        w.writerow([])
+        keys = None
+        for pair in result.pairs.table():
+            for quantity in ("differential", "distortion"):
+                if pair[quantity] is None:
+                    continue
+                row = {"pair": pair["pair"], "first": pair["first"], "second": pair["second"],
+                       "distance": pair["distance"], "quantity": quantity, **pair[quantity]}
+                if keys is None:
+                    keys = list(row)
+                    w.writerow(keys)
+                w.writerow([row["pair"], row["first"], row["second"]]
+                           + ["" if row[k] is None else repr(row[k]) for k in keys[3:4]]
+                           + [quantity]
+                           + ["" if row[k] is None else repr(row[k]) for k in keys[5:]])
     return out.getvalue()
 
 
@@ -938,6 +1243,18 @@ def summary(result: StudyResult) -> dict:
         "standard_deviation": "sample (N - 1)",
         "points": result.table(),
     })
+    if result.pairs is not None:
+        pairs = result.pairs
+        out.update({
+            "length_unit": pairs.length_unit,
+            "differential_limit": pairs.differential_limit,
+            "distortion_limit": None if pairs.distortion_limit is None else
+            pairs.distortion_limit.value,
+            "distortion_limit_given": None if pairs.distortion_limit is None else
+            pairs.distortion_limit.text,
+            "distortion": f"|S_P - S_Q| / plan distance, the settlement in {pairs.length_unit}",
+            "pairs": pairs.table(),
+        })
     return out
 
 
@@ -1007,6 +1324,16 @@ def _point_list(text: str) -> List[int]:
         raise argparse.ArgumentTypeError(f"{text!r} is not a list of point numbers") from None
 
 
+def _pair_item(text: str) -> Tuple[int, int]:
+    """A --pair item P,Q: two point numbers."""
+    parts = text.split(",")
+    try:
+        first, second = (int(t) for t in parts)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a pair of point numbers P,Q") from None
+    return first, second
+
+
 def _limit_item(text: str) -> Tuple[Optional[int], float]:
     """A --limit item: (None, L) for L, (P, L) for P=L."""
     point, _, value = text.rpartition("=")
@@ -1058,6 +1385,11 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("--samples", type=int, default=1000, metavar="N",
                         help=f"the number of samples (1000 by default; more than {MAX_SAMPLES} "
                              "only with --force)")
+    parser.add_argument("--sampling", choices=SAMPLINGS, default="mc",
+                        help="how the factors are drawn: mc, a stream per sample; lhs, a Latin "
+                             f"hypercube of the whole study (at most {MAX_LHS_SAMPLES} "
+                             "samples); sobol, a scrambled Sobol' sequence (N a power of two) "
+                             "(mc by default)")
     parser.add_argument("--force", action="store_true",
                         help=f"runs a study of more than {MAX_SAMPLES} samples, which takes "
                              "hours or days")
@@ -1071,6 +1403,16 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                              "exceeding)")
     parser.add_argument("--points", type=_point_list, metavar="P,Q,...",
                         help="the settlement points of the histogram (all by default)")
+    parser.add_argument("--pair", type=_pair_item, action="append", default=[], metavar="P,Q",
+                        help="two settlement points whose differential settlement and angular "
+                             "distortion are studied (repeatable; none by default)")
+    parser.add_argument("--differential-limit", type=float, metavar="VALUE",
+                        help="the differential settlement limit of the pairs, in the deck's "
+                             "settlement unit (none by default)")
+    parser.add_argument("--distortion-limit", metavar="1/N",
+                        help="the angular distortion limit of the pairs, e.g. 1/300: the "
+                             "differential settlement over the plan distance between the "
+                             "points, both in the length unit (none by default)")
     parser.add_argument("--samples-out", metavar="FILE.csv",
                         help="writes each sample's factors and studied settlements to this "
                              "CSV file (none by default)")
@@ -1104,6 +1446,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                              "give --force to run a study that large")
         if args.workers is not None and args.workers < 1:
             raise StudyError("--workers must be at least 1")
+        check_sampling(args.sampling, args.samples)
         limit = _limits(args.limit)
         if args.dashboard is not None and args.scheduler != "local":
             raise StudyError("--dashboard goes with --scheduler local")
@@ -1137,7 +1480,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         result = run_study(problem, variations, args.samples, args.seed, limit, args.workers,
                            args.scheduler, progress=sys.stderr, consolidation=data,
                            at_time=args.time, samples_out=args.samples_out,
-                           dashboard_address=args.dashboard)
+                           dashboard_address=args.dashboard, sampling=args.sampling,
+                           pairs=args.pair, differential_limit=args.differential_limit,
+                           distortion_limit=args.distortion_limit)
     except settle.ConsolidationError as e:
         # The file's times give way to --time: a rule of the times is its.
         if e.record == "times" and args.time is not None:

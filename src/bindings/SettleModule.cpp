@@ -417,6 +417,21 @@ PYBIND11_MODULE(_settle, m) {
     m.def(
         "version", [] { return std::string(version()); }, "The library's version.");
 
+    m.def(
+        "units",
+        [](std::int32_t code) {
+            const Units u = unitsOfCode(code);
+            py::dict out;
+            out["settlement_per_length"] = u.settlementPerLength;
+            out["length"] = std::string(u.length);
+            out["settlement"] = std::string(u.settlement);
+            return out;
+        },
+        py::arg("unit_system"),
+        "The units of a deck's unit system code: settlement_per_length (settlement units "
+        "per length unit, as the computation holds it), and the length and settlement "
+        "names.");
+
     m.attr("MAX_FACTORS_OF_VALUE") = kMaxFactorsOfValue;
     py::class_<StudySamples>(m, "StudySamples",
                              "A Problem prepared once for the samples of a study that scales "
