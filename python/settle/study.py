@@ -54,8 +54,11 @@ come (see settle.stats for the percentiles of large studies).
 
 Writes PREFIX.csv and PREFIX.json (per settlement point: mean, standard
 deviation, 5th, 50th and 95th percentiles, probability of exceeding the
-limit) and PREFIX.svg, a histogram of the total settlement of the chosen
-points. An output name that leads to the deck, to the consolidation file or
+limit, each with its standard error and 95 % interval; per point pair, the
+same of the differential settlement and the distortion), PREFIX.svg, a
+histogram of the total settlement of the chosen points, and the figures
+PREFIX-exceedance.svg, PREFIX-tornado.svg and PREFIX-convergence.svg (see
+settle.figures). An output name that leads to the deck, to the consolidation file or
 to another output's file (by name, symbolic or hard link) is refused before
 the study runs; each
 file is replaced whole by renaming, so a write that fails leaves the file
