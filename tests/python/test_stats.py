@@ -123,12 +123,12 @@ DISTRIBUTIONS = [
 ]
 
 
-@pytest.mark.parametrize("spec,mean,var,least,greatest", DISTRIBUTIONS,
+@pytest.mark.parametrize("distribution,mean,var,least,greatest", DISTRIBUTIONS,
                          ids=[d[0] for d in DISTRIBUTIONS])
-def test_distributions_have_their_closed_form_mean_and_variance(spec, mean, var, least,
+def test_distributions_have_their_closed_form_mean_and_variance(distribution, mean, var, least,
                                                                 greatest):
     n = 100_000
-    plan = StudyPlan(linear_pad(), [parse_variation(f"load:PAD={spec}")], seed=9)
+    plan = StudyPlan(linear_pad(), [parse_variation(f"load:PAD={distribution}")], seed=9)
     f = plan.factors(0, n)[:, 0]
     assert np.array_equal(f[:700], np.concatenate([plan.factors(0, 250)[:, 0],
                                                    plan.factors(250, 700)[:, 0]]))
@@ -142,7 +142,7 @@ def test_distributions_have_their_closed_form_mean_and_variance(spec, mean, var,
     assert not np.array_equal(other, f[:100])
 
 
-@pytest.mark.parametrize("spec,message", [
+@pytest.mark.parametrize("distribution,message", [
     ("normal(1,0.2128)", "zero or negative with probability 1.31e-06"),  # 4.7 sd
     ("normal(0,0)", "truncnormal(0,0)"),
     ("truncnormal(1,0.1,2,3)", "the bounds hold"),
@@ -153,11 +153,11 @@ def test_distributions_have_their_closed_form_mean_and_variance(spec, mean, var,
     ("lognormal-cov(0,0.2)", "positive mean"),
     ("normal(1,0.1,3)", "normal takes 2 parameters, not 3"),
 ])
-def test_distributions_refuse_parameters_that_give_bad_factors(spec, message):
+def test_distributions_refuse_parameters_that_give_bad_factors(distribution, message):
     with pytest.raises(StudyError, match=message.replace("(", r"\(").replace(")", r"\)")):
-        parse_variation(f"load:PAD={spec}")
+        parse_variation(f"load:PAD={distribution}")
     # The same from Python, the Variation made directly, before any sample.
-    target, params = spec.split("(")
+    target, params = distribution.split("(")
     values = [float(x) for x in params.rstrip(")").split(",")]
     v = Variation("load", "PAD", target, values[0], values[1], tuple(values[2:]))
     with pytest.raises(StudyError, match="load:PAD="):
