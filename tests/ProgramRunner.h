@@ -8,8 +8,26 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace settle::testing {
+
+// The exit status of a program run through std::system; -1 when it did not
+// end by exiting.
+inline int exitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The values of every attribute `name="..."` in a text, in order.
+inline std::vector<std::string> attributeValues(const std::string& text, const std::string& name) {
+    std::vector<std::string> out;
+    const std::string key = " " + name + "=\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t begin = at + key.size();
+        out.push_back(text.substr(begin, text.find('"', begin) - begin));
+    }
+    return out;
+}
 
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,8 +69,7 @@ class ProgramRun {
     // Runs the program; returns its exit status. The console goes to console.txt.
     int run() const {
         std::string command = "cd '" + dir_.string() + "' && '" SETTLE_PROGRAM "' 2> console.txt";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exitStatus(std::system(command.c_str()));
     }
     std::string console() const { return read("console.txt"); }
 

@@ -18,10 +18,6 @@
 
 namespace settle::testing {
 
-inline int exitStatus(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs the map program in the run's directory with the given arguments (and
 // environment settings such as "SOURCE_DATE_EPOCH=0"); the console goes to
 // map-console.txt, the standard output to map-out.txt.
@@ -38,17 +34,6 @@ inline std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> out;
     for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-// The values of every attribute `name="..."` in a text, in order.
-inline std::vector<std::string> attributeValues(const std::string& text, const std::string& name) {
-    std::vector<std::string> out;
-    const std::string key = " " + name + "=\"";
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const std::size_t begin = at + key.size();
-        out.push_back(text.substr(begin, text.find('"', begin) - begin));
-    }
     return out;
 }
 

@@ -17,10 +17,6 @@
 
 namespace settle::testing {
 
-inline int exitStatus(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs settlement-time in the run's directory with the given arguments (as
 // the shell reads them); the console goes to time-console.txt, the standard
 // output to time-out.txt.
@@ -47,17 +43,6 @@ inline std::string runPython(const std::string& script, const std::filesystem::p
 inline constexpr const char* kXmlCheck =
     "import sys, xml.etree.ElementTree as E\n"
     "print(E.parse(sys.argv[1]).getroot().tag)\n";
-
-// The values of every attribute `name="..."` in a text, in order.
-inline std::vector<std::string> attributeValues(const std::string& text, const std::string& name) {
-    std::vector<std::string> out;
-    const std::string key = " " + name + "=\"";
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const std::size_t begin = at + key.size();
-        out.push_back(text.substr(begin, text.find('"', begin) - begin));
-    }
-    return out;
-}
 
 // The start tags (up to '>') of the elements carrying class="NAME", in order.
 inline std::vector<std::string> classTags(const std::string& text, const std::string& name) {
