@@ -9,9 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "map/BandPalette.h"
 #include "map/LevelChoice.h"
+#include "map/SectionLine.h"
 #include "record/WholeOutputFile.h"
 
 namespace settle::map {
@@ -31,6 +33,15 @@ struct MapOptions {
     std::optional<double> time;
     LevelChoice levels;  // --interval or --levels; none: round levels
     Palette palette = Palette::Default;
+    // The sheet's size, "A4", "A3" or "A1", and the file of the title
+    // block's fields (empty: the fields drawn empty).
+    std::string sheet = "A3";
+    std::string sheetInfo;
+    // Sections through the plan (--section), in the order given.
+    std::vector<SectionLine> sections;
+    // The limit of the angular distortion over the span as 1/N: N, for the
+    // plan of distortion (--distortion-limit 1/N); none: no such plan.
+    std::optional<double> distortionLimit;
     bool help = false;
     bool version = false;
 };
