@@ -20,9 +20,11 @@ using ContourLevels = RoundLevels;
 inline constexpr int kContourBands = 10;
 
 // Round levels (1, 2, 2.5 or 5 times a power of ten apart) covering
-// [low, high] in about `bands` bands.
-inline ContourLevels chooseContourLevels(double low, double high, int bands = kContourBands) {
-    return roundLevels(low, high, bands);
+// [low, high] in about `bands` bands; with a `finest` step, multiples of it
+// (roundLevels).
+inline ContourLevels chooseContourLevels(double low, double high, int bands = kContourBands,
+                                         double finest = 0.0) {
+    return roundLevels(low, high, bands, finest);
 }
 
 // The settlements the sheet prints (the schedule, the point labels) carry
@@ -34,9 +36,11 @@ inline double drawnSettlement(double v) {
     return v < kPrintedSettlementStep / 2.0 && v > -kPrintedSettlementStep / 2.0 ? 0.0 : v;
 }
 
-// The levels of settlements from `low` to `high`, as drawn.
-inline ContourLevels settlementLevels(double low, double high) {
-    return chooseContourLevels(drawnSettlement(low), drawnSettlement(high), kContourBands);
+// The levels of settlements from `low` to `high`, as drawn; with a `finest`
+// step (the last digit the plan prints of a settlement, planSettlementStep),
+// multiples of it, so that no contour label prints a digit beyond it.
+inline ContourLevels settlementLevels(double low, double high, double finest = 0.0) {
+    return chooseContourLevels(drawnSettlement(low), drawnSettlement(high), kContourBands, finest);
 }
 
 // The grid with its settlements as drawn, for the bands and contour lines.

@@ -17,6 +17,14 @@ void appendValue(std::string& out, T value) {
 
 }  // namespace
 
+void appendCsvValue(std::string& out, double value) {
+    appendValue(out, value);
+}
+
+void appendCsvValue(std::string& out, float value) {
+    appendValue(out, value);
+}
+
 bool isGridTableName(std::string_view name) {
     constexpr std::string_view tail = ".csv";
     if (name.size() < tail.size()) return false;

@@ -20,4 +20,9 @@ bool isGridTableName(std::string_view name);
 // read back to the same number, and "computed" or "blended".
 std::string gridCsv(const SettlementGrid& grid, const Units& u);
 
+// A value of a table as the grid's are written: the fewest digits that read
+// back to the same number, never "-0".
+void appendCsvValue(std::string& out, double value);
+void appendCsvValue(std::string& out, float value);
+
 }  // namespace settle::map

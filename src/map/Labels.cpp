@@ -5,6 +5,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "record/Utf8.h"
+
 namespace settle::map {
 
 namespace {
@@ -30,14 +32,28 @@ constexpr std::array<double, 6> kFarRadii = {5.0, 8.0, 12.0, 17.0, 23.0, 30.0};
 
 }  // namespace
 
+std::size_t characterAt(std::string_view text, unsigned& units) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c < 0x80) {
+        units = (c >= 0x20 && c < 0x7f) ? kWidths[c - 0x20] : 1000;
+        return 1;
+    }
+    // Any other character (a UTF-8 one, or a byte read as Latin-1) as wide
+    // as the widest of DejaVu Sans's Latin letters.
+    units = 1000;
+    char32_t character = 0;
+    const std::size_t length = utf8Character(text, character);
+    return length > 0 ? length : 1;
+}
+
 double textWidth(std::string_view text, double size, bool bold) {
     double units = 0.0;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        units += (c >= 0x20 && c < 0x7f) ? kWidths[c - 0x20] : 1000;
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned u = 0;
+        at += characterAt(text.substr(at), u);
+        units += u;
     }
-    // Bold faces run about a tenth wider; a little more for kerning and hinting.
-    return units / 1000.0 * size * (bold ? 1.12 : 1.0) * 1.03;
+    return units / 1000.0 * size * (bold ? kBoldWidth : 1.0) * kWidthAllowance;
 }
 
 Box textBox(double x, double baseline, std::string_view text, double size, bool bold,

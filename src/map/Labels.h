@@ -5,6 +5,7 @@
 // tried at its preferred places in turn and left out when none is free.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,15 @@ enum class Anchor { Start, Middle, End };
 // font size.
 inline constexpr double kAscent = 0.93;
 inline constexpr double kDescent = 0.24;
+
+// Bold faces run about a tenth wider; a little more for kerning and hinting.
+inline constexpr double kBoldWidth = 1.12;
+inline constexpr double kWidthAllowance = 1.03;
+
+// The length in bytes of the character at the start of a text that is not
+// empty (a UTF-8 character, else one byte, read as Latin-1) and its advance
+// width in thousandths of the font size.
+std::size_t characterAt(std::string_view text, unsigned& units);
 
 // The advance width of a text at a font size (both in millimetres).
 double textWidth(std::string_view text, double size, bool bold = false);

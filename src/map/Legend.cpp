@@ -1,6 +1,7 @@
 #include "map/Legend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -14,28 +15,32 @@ namespace settle::map {
 
 namespace {
 
-// The heading's baseline and the unit's below it.
-constexpr double kHeadingBaseline = 17.0;
-constexpr double kUnitBaseline = 21.2;
-// The column of band boxes from its top: each box as high as fits the
-// bands in 70 mm, within 3 to 6 mm; the levels lettered beside the boxes at
-// their edges; a gap below the lowest.
-constexpr double kBandsTop = 25.5;
-constexpr double kBandsHeight = 70.0;
-constexpr double kBandBoxLowest = 3.0;
-constexpr double kBandBoxHighest = 6.0;
-constexpr double kBandBoxWidth = 8.0;
-constexpr double kLevelX = kPanelX + 10.0;
-constexpr double kBelowBands = 3.0;
-// The symbols: each drawn in a box of 8 x 3 mm from kSymbolX, named from
-// kSymbolNameX, one row every 5 mm from the first row's middle.
-constexpr double kSymbolX = 338.0;
-constexpr double kSymbolNameX = 350.0;
-constexpr double kFirstSymbolRow = 27.0;
-constexpr double kSymbolLead = 5.0;
-constexpr double kSymbolWidth = 8.0;
+// In units of the text's size: the heading's baseline below the frame's
+// top; the column of band boxes below the unit's baseline, as wide as this,
+// each box as high as fits the bands in the sheet's lines for them,
+// within kBandBoxLowest (in millimetres) and kBandBoxHighest; the levels
+// lettered beside the boxes at their edges, kLevelsApart at the least, and
+// a gap below the lowest.
+constexpr double kHeadingDrop = 1.9;
+constexpr double kBandsBelowUnit = 1.0;
+constexpr double kBandBoxWidth = 2.3;
+constexpr double kBandBoxLowest = 0.8;
+constexpr double kBandBoxHighest = 1.3;
+constexpr double kLevelsApart = 1.2;
+constexpr double kLevelGap = 0.6;
+constexpr double kBelowBands = 0.9;
+// The symbols right of the levels: each drawn in a box of kSymbolWidth from
+// its column, which starts this far right of the widest level, named from
+// kSymbolNameGap right of the box, one row every kSymbolLead from the first
+// row's middle, at the bands' top.
+constexpr double kSymbolsRightOfLevels = 1.5;
+constexpr double kSymbolWidth = 2.3;
+constexpr double kSymbolNameGap = 0.8;
+constexpr double kSymbolLead = 1.4;
+constexpr double kFirstSymbolDrop = 0.5;
+// The symbols' height and the cross of the largest settlement within its
+// box, in millimetres.
 constexpr double kSymbolHalfHeight = 1.5;
-// The cross of the largest settlement within its box.
 constexpr double kCrossLeft = 2.2;
 constexpr double kCrossRight = 5.8;
 constexpr double kCrossHalfHeight = 1.8;
@@ -43,36 +48,51 @@ constexpr double kCrossHalfHeight = 1.8;
 }  // namespace
 
 double writeLegend(std::ostream& out, const ContourLevels& c, const Problem& problem,
-                   const Units& u, std::string_view atTime, Palette palette) {
+                   const Units& u, const SheetLayout& sheet, std::string_view atTime,
+                   Palette palette) {
+    const double t = sheet.letters.text, x = sheet.panelX;
     const std::size_t bands = c.levels.size() - 1;
     out << "<g class=\"legend\" fill=\"" << kInk << "\">\n";
-    text(out, kPanelX, kHeadingBaseline, "TOTAL SETTLEMENT" + std::string(atTime),
-         {kHeading, true});
-    text(out, kPanelX, kUnitBaseline,
-         std::string(u.settlementWord) + " (" + std::string(u.settlement) + ")", {kText});
-    const double top = kBandsTop;
-    const double boxHeight =
-        std::clamp(kBandsHeight / static_cast<double>(bands), kBandBoxLowest, kBandBoxHighest);
+    const double headingBaseline = sheet.frameTop + kHeadingDrop * t;
+    text(out, x, headingBaseline, "TOTAL SETTLEMENT" + std::string(atTime),
+         {sheet.letters.heading, true}, sheet.panelRight - x);
+    const double unitBaseline = headingBaseline + sheet.lead;
+    text(out, x, unitBaseline,
+         std::string(u.settlementWord) + " (" + std::string(u.settlement) + ")", {t});
+    const double top = unitBaseline + kBandsBelowUnit * t;
+    const double boxHeight = std::clamp(sheet.legendLines * sheet.lead / static_cast<double>(bands),
+                                        kBandBoxLowest, kBandBoxHighest * t);
+    // Levels closer than their lettering are lettered one in `every`, from
+    // the highest down.
+    const std::size_t every =
+        static_cast<std::size_t>(std::ceil(kLevelsApart * t / boxHeight - 1e-9));
+    const double boxRight = x + kBandBoxWidth * t;
     for (std::size_t k = 0; k < bands; ++k) {
         // Largest settlements on top.
         const double y = top + static_cast<double>(bands - 1 - k) * boxHeight;
-        rect(out, {kPanelX, y, kPanelX + kBandBoxWidth, y + boxHeight}, bandColour(c, k, palette),
-             kContourInk, 0.15);
+        rect(out, {x, y, boxRight, y + boxHeight}, bandColour(c, k, palette), kContourInk, 0.15);
     }
+    double widestLevel = 0.0;
     for (std::size_t k = 0; k <= bands; ++k) {
+        if ((bands - k) % every != 0) continue;
         const double y = top + static_cast<double>(bands - k) * boxHeight;
-        text(out, kLevelX, centredBaseline(y, kText), levelText(c, k), {kText});
+        const Box b =
+            text(out, boxRight + kLevelGap * t, centredBaseline(y, t), levelText(c, k), {t});
+        widestLevel = std::max(widestLevel, b.right - b.left);
     }
-    const double bandsEnd = top + static_cast<double>(bands) * boxHeight + kBelowBands;
+    const double bandsEnd = top + static_cast<double>(bands) * boxHeight + kBelowBands * t;
 
     // Symbols.
-    const double sx = kSymbolX;
-    const double w = kSymbolWidth, h = kSymbolHalfHeight;
-    double y = kFirstSymbolRow;
+    const double sx = boxRight + kLevelGap * t + widestLevel + kSymbolsRightOfLevels * t;
+    const double nameX = sx + (kSymbolWidth + kSymbolNameGap) * t;
+    const double w = kSymbolWidth * t, h = kSymbolHalfHeight;
+    double y = top + kFirstSymbolDrop * t;
     auto row = [&](std::string_view label) {
-        text(out, kSymbolNameX, centredBaseline(y, kText), label, {kText});
-        y += kSymbolLead;
+        text(out, nameX, centredBaseline(y, t), label, {t}, sheet.panelRight - nameX);
+        y += kSymbolLead * t;
     };
+    const double crossLeft = (w - (kCrossRight - kCrossLeft)) / 2.0;
+    const double crossRight = crossLeft + (kCrossRight - kCrossLeft);
     out << "<circle cx=\"" << mm(sx + w / 2) << "\" cy=\"" << mm(y) << "\" r=\""
         << mm(kMarkerRadius) << "\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"0.3\"/>\n";
     row("SETTLEMENT POINT, NO.: TOTAL");
@@ -86,17 +106,23 @@ double writeLegend(std::ostream& out, const ContourLevels& c, const Problem& pro
     }
     line(out, sx, y, sx + w, y, kContourInk, 0.18);
     row("CONTOUR OF TOTAL SETTLEMENT");
-    line(out, sx + kCrossLeft, y - kCrossHalfHeight, sx + kCrossRight, y + kCrossHalfHeight,
+    line(out, sx + crossLeft, y - kCrossHalfHeight, sx + crossRight, y + kCrossHalfHeight,
          "#000000", 0.45);
-    line(out, sx + kCrossLeft, y + kCrossHalfHeight, sx + kCrossRight, y - kCrossHalfHeight,
+    line(out, sx + crossLeft, y + kCrossHalfHeight, sx + crossRight, y - kCrossHalfHeight,
          "#000000", 0.45);
     row("LARGEST SETTLEMENT ON THE GRID");
     line(out, sx, y, sx + w, y, kSpanInk, 0.6);
     row("LARGEST DISTORTION OVER THE SPAN");
     line(out, sx, y, sx + w, y, kPairInk, 0.5, kPairDashes);
     row("LARGEST DISTORTION, POINT PAIR");
+    // Below the symbols, how many of the levels are lettered.
+    if (every > 1) {
+        text(out, sx, centredBaseline(y, t), "ONE LEVEL IN " + std::to_string(every) + " LETTERED",
+             {t}, sheet.panelRight - sx);
+        y += kSymbolLead * t;
+    }
     out << "</g>\n";
-    return std::max(bandsEnd, y);
+    return std::max(bandsEnd, y - kSymbolLead * t + kAscent * t);
 }
 
 }  // namespace settle::map

@@ -15,17 +15,6 @@ bool parseLevel(std::string_view text, double& value) {
     return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
 }
 
-// Enough decimals, up to 8, to print the value exactly.
-int decimalsOf(double value) {
-    int decimals = 0;
-    while (decimals < 8) {
-        const double scaled = std::abs(value) * std::pow(10.0, decimals);
-        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) break;
-        ++decimals;
-    }
-    return decimals;
-}
-
 std::string boundText(double bound) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", bound);
@@ -70,8 +59,24 @@ std::string takeLevelList(std::string_view text, LevelChoice& choice) {
     return {};
 }
 
+std::string levelsFinerThanPrinted(const LevelChoice& choice, double printedStep,
+                                   std::string_view settlement) {
+    const int printed = decimalsToPrint(printedStep);
+    const auto refused = [&](const std::string& what) {
+        return what + " prints finer than the plan's settlements, which are to " +
+               formatNumber(printedStep, printed) + " " + std::string(settlement) +
+               ": give a multiple of " + formatNumber(printedStep, printed);
+    };
+    if (choice.interval > 0.0 && decimalsToPrint(choice.interval) > printed)
+        return refused("--interval " + exact(choice.interval));
+    for (int k = 0; k < choice.levelCount; ++k)
+        if (decimalsToPrint(choice.levels[k]) > printed)
+            return refused("--levels " + exact(choice.levels[k]));
+    return {};
+}
+
 std::optional<ContourLevels> chosenLevels(const LevelChoice& choice, double low, double high) {
-    if (!choosesLevels(choice)) return settlementLevels(low, high);
+    if (!choosesLevels(choice)) return settlementLevels(low, high, choice.printedStep);
     low = drawnSettlement(low);
     high = drawnSettlement(high);
     ContourLevels c;
@@ -83,12 +88,12 @@ std::optional<ContourLevels> chosenLevels(const LevelChoice& choice, double low,
         if (!(last - first + 1.0 <= kMaxChosenLevels)) return std::nullopt;
         for (double k = first; k <= last; k += 1.0) c.levels.push_back(k * step);
         c.step = step;
-        c.decimals = decimalsOf(step);
+        c.decimals = decimalsToPrint(step);
         return c;
     }
     c.decimals = 0;
     for (int k = 0; k < choice.levelCount; ++k)
-        c.decimals = std::max(c.decimals, decimalsOf(choice.levels[k]));
+        c.decimals = std::max(c.decimals, decimalsToPrint(choice.levels[k]));
     const double unit = std::pow(10.0, c.decimals);
     const double first = choice.levels[0];
     const double last = choice.levels[choice.levelCount - 1];

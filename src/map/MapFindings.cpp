@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "map/SheetText.h"
 #include "map/SvgWriting.h"
@@ -16,13 +17,13 @@ namespace {
 constexpr double kCrossHalf = 1.8;
 constexpr double kCrossClearHalf = 1.9;
 
-// The findings in words: the lead between lines, the heading's extra space
-// below it, the indent of a line that goes on with the one above, and the
-// room kept free at the panel's right.
-constexpr double kFindingsLead = 3.3;
-constexpr double kBelowHeading = 0.8;
-constexpr double kFindingsIndent = 3.0;
-constexpr double kFindingsRightRoom = 3.0;
+// The findings in words, in units of the text's size: the heading's extra
+// space below it, the indent of a line that goes on with the one above, and
+// the room kept free at the panel's right. A finding too long for its line
+// goes on, indented, on the next.
+constexpr double kBelowHeading = 0.25;
+constexpr double kFindingsIndent = 0.9;
+constexpr double kFindingsRightRoom = 0.9;
 
 }  // namespace
 
@@ -86,56 +87,107 @@ Box peakMarkBox(const PlanFrame& f, const SettlementGrid& grid, const Findings& 
 }
 
 double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Problem& problem,
-                         const Findings& fd, const Units& u, const DrawingInfo& info, double top) {
+                         const Findings& fd, const Units& u, const DrawingInfo& info, double top,
+                         const SheetLayout& sheet, double bottom) {
+    const double t = sheet.letters.text, x = sheet.panelX, lead = sheet.lead;
     const std::string length(u.length);
-    double y = top;
     auto at = [&](double i, double j) {
         return "X = " + formatNumber(grid.x(static_cast<int>(i)), 2) +
                ", Y = " + formatNumber(grid.y(static_cast<int>(j)), 2);
     };
-    out << "<g class=\"findings\" fill=\"" << kInk << "\">\n";
-    text(out, kPanelX, y, "FINDINGS", {kHeading, true});
-    y += kFindingsLead + kBelowHeading;
-    const double fit = kPanelRight - kPanelX - kFindingsRightRoom;
-    auto say = [&](const std::string& s, double indent = 0.0, bool bold = false) {
-        text(out, kPanelX + indent, y, s, {kText, bold}, fit - indent);
-        y += kFindingsLead;
-    };
-    say("Largest settlement on the grid: " + tableSettlement(fd.peak.value) + " " +
-            std::string(u.settlement),
-        0.0, true);
-    say("at " + at(fd.peak.i, fd.peak.j) + " " + length, kFindingsIndent);
     auto place = [](const PlanPosition& p) {
         return "X = " + formatNumber(p.x, 2) + ", Y = " + formatNumber(p.y, 2);
     };
-    say("Angular distortion over a span of " + formatNumber(fd.spanLength, 2) + " " + length +
+    const double fit = sheet.panelRight - x - kFindingsRightRoom * t;
+    const double more = kFindingsIndent * t;
+    // The findings as sentences, each in as many lines as it takes; the
+    // distortions between points, from the largest, as many as the room down
+    // to `bottom` holds (one at the least).
+    struct Sentence {
+        std::string s;
+        double indent = 0.0;
+        bool bold = false;
+        std::vector<std::string> lines;
+    };
+    std::vector<Sentence> before, pairs, after;
+    auto add = [&](std::vector<Sentence>& to, std::string s, double indent = 0.0,
+                   bool bold = false) {
+        std::vector<std::string> lines = wrappedLines(s, t, bold, fit - indent, more);
+        to.push_back({std::move(s), indent, bold, std::move(lines)});
+    };
+    add(before,
+        "Largest settlement on the grid: " + tableSettlement(fd.peak.value) + " " +
+            std::string(u.settlement),
+        0.0, true);
+    add(before, "at " + at(fd.peak.i, fd.peak.j) + " " + length, more);
+    add(before,
+        "Angular distortion over a span of " + formatNumber(fd.spanLength, 2) + " " + length +
             ": " + distortionRatio(fd.span.value) +
             (fd.span.value > 0.0
                  ? ", pair " + formatNumber(fd.span.distance, 2) + " " + length + " apart"
                  : std::string()),
         0.0, true);
     if (fd.span.value > 0.0)
-        say("between " + place(fd.span.first) + " and " + place(fd.span.second) + " " + length,
-            kFindingsIndent);
+        add(before,
+            "between " + place(fd.span.first) + " and " + place(fd.span.second) + " " + length,
+            more);
     if (fd.spanUnderTwoSpacings)
-        say("(span under two grid spacings: refine the grid)", kFindingsIndent);
-    say("Angular distortion between settlement points:", 0.0, true);
-    if (fd.pairs.empty())
-        say("fewer than two settlement points at distinct places", kFindingsIndent);
+        add(before, "(span under two grid spacings: refine the grid)", more);
+    if (fd.pairs.empty()) add(pairs, "fewer than two settlement points at distinct places", more);
     for (const PointPairDistortion& p : fd.pairs)
-        say(distortionRatio(p.value) + "  points " +
+        add(pairs,
+            distortionRatio(p.value) + "  points " +
                 std::to_string(problem.points[p.first].number) + " and " +
                 std::to_string(problem.points[p.second].number) + ", " +
                 formatNumber(p.distance, 2) + " " + length + " apart",
-            kFindingsIndent);
-    say("Grid points computed from layer 1; settlement points", 0.0);
-    say("from their own first layer (Table 7).", 0.0);
+            more);
+    add(after,
+        "Grid points computed from layer 1; settlement points from their own first layer "
+        "(Table 7).");
     if (!info.time.empty()) {
-        say("Settlements at " + info.time + " by the consolidation file", 0.0);
-        say(info.consolidationFile, kFindingsIndent);
+        add(after, "Settlements at " + info.time + " by the consolidation file");
+        add(after, info.consolidationFile, more);
     }
+    auto lineCount = [](const std::vector<Sentence>& v, std::size_t n) {
+        std::size_t lines = 0;
+        for (std::size_t k = 0; k < n && k < v.size(); ++k) lines += v[k].lines.size();
+        return lines;
+    };
+    const double first = top + lead + kBelowHeading * t;  // the first line's baseline
+    const std::size_t all = fd.pairs.size();
+    auto pairsHeading = [&](std::size_t n) {
+        return n < all ? "Angular distortion between settlement points, the largest " +
+                             std::to_string(n) + " of " + std::to_string(all) + ":"
+                       : std::string("Angular distortion between settlement points:");
+    };
+    std::size_t shown = pairs.size();
+    auto lastBaseline = [&](std::size_t n) {
+        const std::size_t lines = lineCount(before, before.size()) +
+                                  wrappedLines(pairsHeading(n), t, true, fit, more).size() +
+                                  lineCount(pairs, n) + lineCount(after, after.size());
+        return first + lead * static_cast<double>(lines - 1);
+    };
+    while (shown > 1 && lastBaseline(shown) + kDescent * t > bottom) --shown;
+
+    out << "<g class=\"findings\" fill=\"" << kInk << "\">\n";
+    text(out, x, top, "FINDINGS", {sheet.letters.heading, true});
+    double y = first;
+    auto say = [&](const Sentence& sentence) {
+        for (std::size_t k = 0; k < sentence.lines.size(); ++k) {
+            const double in = sentence.indent + (k > 0 ? more : 0.0);
+            text(out, x + in, y, sentence.lines[k], {t, sentence.bold}, fit - in);
+            y += lead;
+        }
+    };
+    for (const Sentence& sentence : before) say(sentence);
+    add(after, pairsHeading(shown), 0.0, true);
+    say(after.back());
+    after.pop_back();
+    for (std::size_t k = 0; k < shown; ++k) say(pairs[k]);
+    for (const Sentence& sentence : after) say(sentence);
     out << "</g>\n";
-    return y;
+    // The last line's descent.
+    return y - lead + kDescent * t;
 }
 
 }  // namespace settle::map

@@ -42,10 +42,14 @@ void writeFindingMarks(std::ostream& out, const PlanFrame& f, const SettlementGr
 // The space the cross at the largest settlement keeps clear of lettering.
 Box peakMarkBox(const PlanFrame& f, const SettlementGrid& grid, const Findings& fd);
 
-// The findings in words, in the panel from `top`, with a note of the time and
-// the consolidation file when the drawing shows the settlement at a time;
-// returns where they end.
+// The findings in words, in the panel from the heading's baseline `top`,
+// with a note of the time and the consolidation file when the drawing shows
+// the settlement at a time; the distortions between points, from the
+// largest, as many as fit above `bottom` (one at the least), the line
+// before them saying how many when not all do ("..., the largest 2 of 5:").
+// Returns where they end.
 double writeFindingsText(std::ostream& out, const SettlementGrid& grid, const Problem& problem,
-                         const Findings& fd, const Units& u, const DrawingInfo& info, double top);
+                         const Findings& fd, const Units& u, const DrawingInfo& info, double top,
+                         const SheetLayout& sheet, double bottom);
 
 }  // namespace settle::map

@@ -51,8 +51,12 @@ struct MapOptions {
 // is the map alone.
 bool isPageName(std::string_view name);
 
+// An output whose name ends in .dxf, in any case, is the map as a DXF
+// drawing for CAD (map/DxfExport.h).
+bool isDxfName(std::string_view name);
+
 // The extension of a name that asks for a drawing the map does not write
-// (".pdf", ".png", ".dxf" ...), in any case; empty for any other name.
+// (".jpg", ".dwg" ...), in any case; empty for any other name.
 std::string_view otherDrawingKind(std::string_view name);
 
 // The date of the run, YYYY-MM-DD in UTC: from SOURCE_DATE_EPOCH (seconds
@@ -64,7 +68,7 @@ std::string runDate(const char* sourceDateEpoch, std::string& error);
 // bad command line, refused before the deck is read.
 //
 // The grid's capacity: 1001 points a side, a quarter of a millimetre apart
-// across the sheet's plan space (252 by 233 mm), little more than the width
+// across the A3 sheet's plan space (245 by 198 mm), little more than the width
 // of a contour line (0.18 mm): a finer grid would draw nothing finer.
 inline constexpr int kMinGridSize = 2;
 inline constexpr int kMaxGridSize = 1001;

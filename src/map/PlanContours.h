@@ -39,9 +39,12 @@ struct SheetLines {
     std::vector<Segment> segments;
     std::vector<std::vector<SheetPoint>> polylines;
     std::vector<int> polylineLevel;
-    static constexpr double kCell = 4.0;  // of the index
-    int columns = static_cast<int>(kSheetWidth / kCell) + 1;
-    int rows = static_cast<int>(kSheetHeight / kCell) + 1;
+    // The index's cells, over the largest sheet (A1, 841 x 594 mm).
+    static constexpr double kCell = 4.0;
+    static constexpr double kIndexWidth = 841.0;
+    static constexpr double kIndexHeight = 594.0;
+    int columns = static_cast<int>(kIndexWidth / kCell) + 1;
+    int rows = static_cast<int>(kIndexHeight / kCell) + 1;
     std::vector<std::vector<int>> cells =
         std::vector<std::vector<int>>(static_cast<std::size_t>(columns * rows));
 

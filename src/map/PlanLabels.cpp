@@ -48,11 +48,14 @@ void leader(std::ostream& out, double x, double y, const Box& b, double startGap
     line(out, sx, sy, tx, ty, kInk, 0.15, "class=\"leader\"");
 }
 
+// The moves are for lettering of kLabel, and grow with it.
 std::optional<Placement> placeInside(const AreaOnSheet& s, const LabelBoard& board,
-                                     const std::string& label) {
-    for (const auto& [dx, dy] : kInsideMoves) {
-        const double baseline = centredBaseline(s.cy + dy, kLabel);
-        const Box b = textBox(s.cx + dx, baseline, label, kLabel, true, Anchor::Middle);
+                                     const std::string& label, double size) {
+    const double perLabel = size / kLabel;
+    for (const auto& [mx, my] : kInsideMoves) {
+        const double dx = mx * perLabel, dy = my * perLabel;
+        const double baseline = centredBaseline(s.cy + dy, size);
+        const Box b = textBox(s.cx + dx, baseline, label, size, true, Anchor::Middle);
         if (s.containsBox(b.grown(kInsideMargin)) && board.isFree(b))
             return Placement{s.cx + dx, baseline, Anchor::Middle, b, false};
     }
@@ -61,16 +64,16 @@ std::optional<Placement> placeInside(const AreaOnSheet& s, const LabelBoard& boa
 
 // Just outside the outline: above, below, right, left.
 std::optional<Placement> placeOutside(const AreaOnSheet& s, const LabelBoard& board,
-                                      const std::string& label) {
+                                      const std::string& label, double size) {
     const Box& o = s.bounds;
     const std::array<std::tuple<double, double, Anchor>, 4> beside = {{
-        {s.cx, o.top - kOutsideAboveBelow - kDescent * kLabel, Anchor::Middle},
-        {s.cx, o.bottom + kOutsideAboveBelow + kAscent * kLabel, Anchor::Middle},
-        {o.right + kOutsideBeside, centredBaseline(s.cy, kLabel), Anchor::Start},
-        {o.left - kOutsideBeside, centredBaseline(s.cy, kLabel), Anchor::End},
+        {s.cx, o.top - kOutsideAboveBelow - kDescent * size, Anchor::Middle},
+        {s.cx, o.bottom + kOutsideAboveBelow + kAscent * size, Anchor::Middle},
+        {o.right + kOutsideBeside, centredBaseline(s.cy, size), Anchor::Start},
+        {o.left - kOutsideBeside, centredBaseline(s.cy, size), Anchor::End},
     }};
     for (const auto& [x, baseline, anchor] : beside) {
-        const Box b = textBox(x, baseline, label, kLabel, true, anchor);
+        const Box b = textBox(x, baseline, label, size, true, anchor);
         if (board.isFree(b)) return Placement{x, baseline, anchor, b, false};
     }
     return std::nullopt;
@@ -85,11 +88,11 @@ void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
         const std::string label = areaLabel(problem, a);
         if (label.empty()) continue;
         const AreaOnSheet s = areaOnSheet(f, problem.areas[a]);
-        std::optional<Placement> place = placeInside(s, board, label);
-        if (!place) place = placeOutside(s, board, label);
+        std::optional<Placement> place = placeInside(s, board, label, f.letters.label);
+        if (!place) place = placeOutside(s, board, label, f.letters.label);
         if (!place)
             place = placeBeside(
-                board, s.cx, s.cy, label, kLabel, true,
+                board, s.cx, s.cy, label, f.letters.label, true,
                 std::max(s.bounds.right - s.bounds.left, s.bounds.bottom - s.bounds.top) / 2.0,
                 obstacles);
         if (!place) continue;
@@ -97,7 +100,7 @@ void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
         obstacles.push_back(place->box);
         if (place->withLeader) leader(out, s.cx, s.cy, place->box, 0.0);
         text(out, place->x, place->baseline, label,
-             {kLabel, true, place->anchor, "class=\"area-label\""});
+             {f.letters.label, true, place->anchor, "class=\"area-label\""});
     }
     out << "</g>\n";
 }
@@ -112,7 +115,8 @@ int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
         const std::string label =
             std::to_string(point.number) + ": " + planSettlement(results.totalSettlement[p], u);
         const double x = f.px(point.x), y = f.py(point.y);
-        const auto place = placeBeside(board, x, y, label, kText, false, kMarkerRadius, obstacles);
+        const auto place =
+            placeBeside(board, x, y, label, f.letters.text, false, kMarkerRadius, obstacles);
         if (!place) {
             ++leftOut;
             continue;
@@ -121,20 +125,20 @@ int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
         obstacles.push_back(place->box);
         if (place->withLeader) leader(out, x, y, place->box, kMarkerRadius + kMarkerClearance);
         text(out, place->x, place->baseline, label,
-             {kText, false, place->anchor, "class=\"point-label\""});
+             {f.letters.text, false, place->anchor, "class=\"point-label\""});
     }
     out << "</g>\n";
     return leftOut;
 }
 
 void writeContourLabels(std::ostream& out, const SheetLines& sheet, const ContourLevels& levels,
-                        LabelBoard& board) {
+                        LabelBoard& board, double size) {
     out << "<g class=\"contour-labels\" fill=\"" << kContourInk << "\" " << kHalo << ">\n";
     for (std::size_t n = 0; n < sheet.polylines.size(); ++n) {
         const auto& pts = sheet.polylines[n];
         const std::string label =
             levelText(levels, static_cast<std::size_t>(sheet.polylineLevel[n]));
-        const double width = textWidth(label, kText);
+        const double width = textWidth(label, size);
         std::vector<double> along{0.0};
         for (std::size_t k = 0; k + 1 < pts.size(); ++k)
             along.push_back(along.back() +
@@ -162,15 +166,14 @@ void writeContourLabels(std::ostream& out, const SheetLines& sheet, const Contou
             const double t = part > 0.0 ? (at - along[seg]) / part : 0.0;
             const double x = pts[seg].x + t * (pts[seg + 1].x - pts[seg].x);
             const double y = pts[seg].y + t * (pts[seg + 1].y - pts[seg].y);
-            const double baseline = centredBaseline(y, kText);
-            const Box box = textBox(x, baseline, label, kText, false, Anchor::Middle);
+            const double baseline = centredBaseline(y, size);
+            const Box box = textBox(x, baseline, label, size, false, Anchor::Middle);
             if (!board.isFree(box, kContourLabelGap) ||
                 sheet.crossesOther(box.grown(kOtherLineGap), static_cast<int>(n)))
                 continue;
             board.take(box);
             placed.push_back(at);
-            text(out, x, baseline, label,
-                 {kText, false, Anchor::Middle, "class=\"contour-label\""});
+            text(out, x, baseline, label, {size, false, Anchor::Middle, "class=\"contour-label\""});
         }
     }
     out << "</g>\n";

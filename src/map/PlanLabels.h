@@ -37,6 +37,6 @@ int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& probl
 // point passes: from the middle of each line outwards, up to one label per
 // 100 mm of line and at least 60 mm apart along it.
 void writeContourLabels(std::ostream& out, const SheetLines& sheet, const ContourLevels& levels,
-                        LabelBoard& board);
+                        LabelBoard& board, double size = kText);
 
 }  // namespace settle::map

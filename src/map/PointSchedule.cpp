@@ -10,61 +10,84 @@ namespace settle::map {
 
 namespace {
 
-// The column headings' baseline below the heading's, the lead of the rows
-// below them, and the lettering of the rows.
-constexpr double kBelowHeading = 4.2;
-constexpr double kRowLead = 3.0;
-constexpr double kRowSize = kSmall + 0.2;
-// The note of point labels left off the plan, this far below the last row.
-constexpr double kBelowRows = 1.5;
-// A column of points: its width, and where each of its fields ends (the
-// fields are set flush right).
-constexpr double kColumnWidth = 52.0;
-constexpr double kNumberEnd = 5.0;
-constexpr double kXEnd = 18.0;
-constexpr double kYEnd = 31.0;
-constexpr double kTotalEnd = 48.0;
-// More points than this take two columns.
-constexpr int kOneColumnPoints = 11;
+// In units of the text's size: a column of points, where each of its
+// fields ends (the fields are set flush right).
+constexpr double kNumberEnd = 2.2;
+constexpr double kXEnd = 8.0;
+constexpr double kYEnd = 13.8;
+constexpr double kTotalEnd = 21.5;
 
 }  // namespace
 
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
-                        const Units& u, std::string_view atTime, double top, int labelsLeftOut) {
+                        const Units& u, std::string_view atTime, double top, double bottom,
+                        const SheetLayout& sheet, int labelsLeftOut) {
     const int points = problem.control.pointCount;
     if (points <= 0) return;
+    const double t = sheet.letters.text, x = sheet.panelX, lead = sheet.lead;
+    const double width = sheet.panelRight - x;
     const std::string length(u.length);
-    double y = top;
+    // The notes below the rows: of points with no room in the schedule, and
+    // of labels left off the plan, each in as many lines as it takes.
+    auto noteLines = [&](const std::string& note) {
+        return static_cast<int>(wrappedLines(note, t, false, width).size());
+    };
+    // In a panel with no room for them, the notes in brief.
+    bool brief = false;
+    auto leftOffNote = [&] {
+        return std::to_string(labelsLeftOut) + " OF " + std::to_string(points) +
+               (brief ? " POINT LABELS LEFT OFF THE PLAN"
+                      : " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS SCHEDULE");
+    };
+    auto restNote = [&](int first) {
+        return "POINTS " + std::to_string(problem.points[first].number) + " TO " +
+               std::to_string(problem.points[points - 1].number) +
+               (brief ? ": IN TABLE 7 OF THE REPORT"
+                      : ": NO ROOM ON THIS SHEET; IN TABLE 7 OF THE REPORT AND THE HTML PAGE'S "
+                        "TABLES");
+    };
+    // The rows that fit between the column heads and `bottom` with the notes.
+    const double headBaseline = top + lead;
+    auto linesBelow = [&](int rows) {
+        return (rows < points ? noteLines(restNote(rows)) : 0) +
+               (labelsLeftOut > 0 ? noteLines(leftOffNote()) : 0);
+    };
+    auto fits = [&](int rows) {
+        return headBaseline + lead * (rows + linesBelow(rows)) + kDescent * t <= bottom;
+    };
+    int rows = points;
+    while (rows > 0 && !fits(rows)) --rows;
+    brief = rows == 0 && !fits(0);
     out << "<g class=\"point-schedule\" fill=\"" << kInk << "\">\n";
-    text(out, kPanelX, y, "SETTLEMENT POINTS" + std::string(atTime), {kHeading, true});
-    y += kBelowHeading;
-    const int columns = points > kOneColumnPoints ? 2 : 1;
-    const int rows = (points + columns - 1) / columns;
-    for (int c = 0; c < columns; ++c) {
-        const double x = kPanelX + c * kColumnWidth;
-        text(out, x + kNumberEnd, y, "NO.", {kSmall, true, Anchor::End});
-        text(out, x + kXEnd, y, "X " + length, {kSmall, true, Anchor::End});
-        text(out, x + kYEnd, y, "Y " + length, {kSmall, true, Anchor::End});
-        text(out, x + kTotalEnd, y, "TOTAL " + std::string(u.settlement),
-             {kSmall, true, Anchor::End});
-        for (int r = 0; r < rows; ++r) {
-            const int p = c * rows + r;
-            if (p >= points) break;
-            const SettlementPoint& point = problem.points[p];
-            const double b = y + kRowLead * (r + 1);
-            text(out, x + kNumberEnd, b, std::to_string(point.number),
-                 {kRowSize, false, Anchor::End});
-            text(out, x + kXEnd, b, coordinate(point.x), {kRowSize, false, Anchor::End});
-            text(out, x + kYEnd, b, coordinate(point.y), {kRowSize, false, Anchor::End});
-            text(out, x + kTotalEnd, b, tableSettlement(results.totalSettlement[p]),
-                 {kRowSize, false, Anchor::End, "class=\"schedule-total\""});
-        }
+    text(out, x, top, "SETTLEMENT POINTS" + std::string(atTime), {sheet.letters.heading, true},
+         width);
+    // Without a row, no column heads: the notes follow the heading.
+    const double y = rows > 0 ? headBaseline : top;
+    const TextStyle head{sheet.letters.small, true, Anchor::End};
+    if (rows > 0) {
+        text(out, x + kNumberEnd * t, y, "NO.", head);
+        text(out, x + kXEnd * t, y, "X " + length, head);
+        text(out, x + kYEnd * t, y, "Y " + length, head);
+        text(out, x + kTotalEnd * t, y, "TOTAL " + std::string(u.settlement), head);
     }
-    if (labelsLeftOut > 0)
-        text(out, kPanelX, y + kRowLead * (rows + 1) + kBelowRows,
-             std::to_string(labelsLeftOut) + " OF " + std::to_string(points) +
-                 " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS SCHEDULE",
-             {kRowSize, false, Anchor::Start, "class=\"labels-left-out\""}, kPanelRight - kPanelX);
+    for (int p = 0; p < rows; ++p) {
+        const SettlementPoint& point = problem.points[p];
+        const double b = y + lead * (p + 1);
+        text(out, x + kNumberEnd * t, b, std::to_string(point.number), {t, false, Anchor::End});
+        text(out, x + kXEnd * t, b, coordinate(point.x), {t, false, Anchor::End});
+        text(out, x + kYEnd * t, b, coordinate(point.y), {t, false, Anchor::End});
+        text(out, x + kTotalEnd * t, b, tableSettlement(results.totalSettlement[p]),
+             {t, false, Anchor::End, "class=\"schedule-total\""});
+    }
+    double b = y + lead * (rows + 1);
+    auto note = [&](const std::string& s, std::string_view extra) {
+        for (const std::string& line : wrappedLines(s, t, false, width)) {
+            text(out, x, b, line, {t, false, Anchor::Start, extra}, width);
+            b += lead;
+        }
+    };
+    if (rows < points) note(restNote(rows), "class=\"schedule-rest\"");
+    if (labelsLeftOut > 0) note(leftOffNote(), "class=\"labels-left-out\"");
     out << "</g>\n";
 }
 

@@ -1,6 +1,7 @@
 #include "map/SheetRendering.h"
 
 #include <cmath>
+#include <span>
 #include <stdexcept>
 
 #include "map/SheetLayout.h"
@@ -63,8 +64,36 @@ void checkSurface(cairo_surface_t* surface, const std::string& name) {
 // Draws the sheet on a surface whose units are `perMillimetre` to the
 // sheet's millimetre: the drawing's viewBox is the sheet in millimetres, so
 // it lands at 1:1.
+struct PaperSize {
+    double width, height;  // millimetres
+};
+
+PaperSize paperOf(SheetSize size) {
+    const SheetLayout s = sheetLayout(size);
+    return {s.width, s.height};
+}
+
+// The size a drawing states in millimetres (the map's sheets all do), else
+// `otherwise`.
+PaperSize statedSize(const std::string& svg, PaperSize otherwise) {
+    std::unique_ptr<GInputStream, GObjectUnref> stream(
+        g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr));
+    std::unique_ptr<RsvgHandle, GObjectUnref> handle(rsvg_handle_new_from_stream_sync(
+        stream.get(), nullptr, RSVG_HANDLE_FLAG_UNLIMITED, nullptr, nullptr));
+    if (!handle) return otherwise;
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength width{}, height{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle.get(), &hasWidth, &width, &hasHeight, &height,
+                                         &hasViewBox, &viewBox);
+    if (hasWidth && hasHeight && width.unit == RSVG_UNIT_MM && height.unit == RSVG_UNIT_MM &&
+        width.length > 0.0 && height.length > 0.0)
+        return {width.length, height.length};
+    return otherwise;
+}
+
 void drawSheet(cairo_surface_t* surface, double perMillimetre, const std::string& svg,
-               const std::string& name) {
+               PaperSize size, const std::string& name) {
     // The drawing is this program's own: no limit on its size (a fine grid
     // draws many elements).
     std::unique_ptr<GInputStream, GObjectUnref> stream(
@@ -79,7 +108,7 @@ void drawSheet(cairo_surface_t* surface, double perMillimetre, const std::string
     }
     std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface));
     cairo_scale(cr.get(), perMillimetre, perMillimetre);
-    const RsvgRectangle sheet{0.0, 0.0, kSheetWidth, kSheetHeight};
+    const RsvgRectangle sheet{0.0, 0.0, size.width, size.height};
     if (!rsvg_handle_render_document(handle.get(), cr.get(), &sheet, &error)) {
         const std::string reason = error != nullptr ? error->message : "rendering failed";
         if (error != nullptr) g_error_free(error);
@@ -89,14 +118,15 @@ void drawSheet(cairo_surface_t* surface, double perMillimetre, const std::string
         fail(name, cairo_status_to_string(s));
 }
 
-std::string pdfSheet(const std::string& svg, const SheetSettings& settings,
+std::string pdfSheet(std::span<const std::string> pages, const SheetSettings& settings,
                      const std::string& name) {
     std::string bytes;
     constexpr double kPointsPerMillimetre = kPointsPerInch / kMillimetresPerInch;
     {
+        const PaperSize first = statedSize(pages.front(), paperOf(settings.sheet));
         Surface surface(cairo_pdf_surface_create_for_stream(appendBytes, &bytes,
-                                                            kSheetWidth * kPointsPerMillimetre,
-                                                            kSheetHeight * kPointsPerMillimetre));
+                                                            first.width * kPointsPerMillimetre,
+                                                            first.height * kPointsPerMillimetre));
         checkSurface(surface.get(), name);
         // The date of the run, not the clock, so that the bytes repeat.
         const std::string created = settings.date + "T00:00:00Z";
@@ -105,7 +135,16 @@ std::string pdfSheet(const std::string& svg, const SheetSettings& settings,
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE, created.c_str());
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
                                        "settlement-map " SETTLE_VERSION);
-        drawSheet(surface.get(), kPointsPerMillimetre, svg, name);
+        // One page a drawing; the last is ended by finishing the surface.
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            const PaperSize size = statedSize(pages[k], paperOf(settings.sheet));
+            if (k > 0) {
+                cairo_surface_show_page(surface.get());
+                cairo_pdf_surface_set_size(surface.get(), size.width * kPointsPerMillimetre,
+                                           size.height * kPointsPerMillimetre);
+            }
+            drawSheet(surface.get(), kPointsPerMillimetre, pages[k], size, name);
+        }
         cairo_surface_finish(surface.get());
         checkSurface(surface.get(), name);
     }
@@ -114,8 +153,9 @@ std::string pdfSheet(const std::string& svg, const SheetSettings& settings,
 
 std::string pngSheet(const std::string& svg, const SheetSettings& settings,
                      const std::string& name) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pngSheetWidth(settings.dpi),
-                                               pngSheetHeight(settings.dpi)));
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                               pngSheetWidth(settings.dpi, settings.sheet),
+                                               pngSheetHeight(settings.dpi, settings.sheet)));
     checkSurface(surface.get(), name);
     {
         // Paper white under the drawing.
@@ -123,7 +163,8 @@ std::string pngSheet(const std::string& svg, const SheetSettings& settings,
         cairo_set_source_rgb(cr.get(), 1.0, 1.0, 1.0);
         cairo_paint(cr.get());
     }
-    drawSheet(surface.get(), settings.dpi / kMillimetresPerInch, svg, name);
+    drawSheet(surface.get(), settings.dpi / kMillimetresPerInch, svg, paperOf(settings.sheet),
+              name);
     cairo_surface_flush(surface.get());
     std::string bytes;
     if (const cairo_status_t s =
@@ -147,20 +188,26 @@ bool canRenderSheets() {
     return SETTLE_SHEET_RENDERER != 0;
 }
 
-int pngSheetWidth(int dpi) {
-    return pixels(kSheetWidth, dpi);
+int pngSheetWidth(int dpi, SheetSize size) {
+    return pixels(sheetLayout(size).width, dpi);
 }
 
-int pngSheetHeight(int dpi) {
-    return pixels(kSheetHeight, dpi);
+int pngSheetHeight(int dpi, SheetSize size) {
+    return pixels(sheetLayout(size).height, dpi);
 }
 
 std::string renderSheet(const std::string& svg, SheetFormat format, const SheetSettings& settings,
                         const std::string& name) {
-    if (format == SheetFormat::Drawing) return svg;
+    return renderSheet(std::span<const std::string>(&svg, 1), format, settings, name);
+}
+
+std::string renderSheet(std::span<const std::string> pages, SheetFormat format,
+                        const SheetSettings& settings, const std::string& name) {
+    if (pages.empty()) fail(name, "there is no drawing");
+    if (format == SheetFormat::Drawing) return pages.front();
 #if SETTLE_SHEET_RENDERER
-    return format == SheetFormat::Pdf ? pdfSheet(svg, settings, name)
-                                      : pngSheet(svg, settings, name);
+    return format == SheetFormat::Pdf ? pdfSheet(pages, settings, name)
+                                      : pngSheet(pages.front(), settings, name);
 #else
     (void)settings;
     fail(name, "this build of settlement-map has no renderer for PDF and PNG (librsvg and cairo)");

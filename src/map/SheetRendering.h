@@ -4,8 +4,11 @@
 // resolution. A build without librsvg and cairo has no renderer.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "map/SheetLayout.h"
 
 namespace settle::map {
 
@@ -25,14 +28,17 @@ inline constexpr int kMaxDpi = 1200;
 
 // A PNG sheet's width and height in pixels at `dpi`: the sheet's
 // millimetres / 25.4 x dpi, rounded.
-int pngSheetWidth(int dpi);
-int pngSheetHeight(int dpi);
+int pngSheetWidth(int dpi, SheetSize size = SheetSize::A3);
+int pngSheetHeight(int dpi, SheetSize size = SheetSize::A3);
 
 struct SheetSettings {
     // The date of the run, YYYY-MM-DD: the PDF's creation date, so that two
     // runs on one date give the same bytes.
     std::string date = "1970-01-01";
     int dpi = kDefaultDpi;
+    // The map's sheet: the PNG's size, and the PDF page's for a drawing
+    // that does not give its size in millimetres.
+    SheetSize sheet = SheetSize::A3;
 };
 
 // The bytes of the sheet drawn by `svg` (the standalone drawing) in
@@ -40,5 +46,11 @@ struct SheetSettings {
 // `name` when the drawing cannot be rendered (or the build has no renderer).
 std::string renderSheet(const std::string& svg, SheetFormat format, const SheetSettings& settings,
                         const std::string& name);
+
+// The sheets of `pages` (standalone drawings, at least one): for Pdf one
+// page each, in order, each the size its drawing states; for Drawing and
+// Png the first alone.
+std::string renderSheet(std::span<const std::string> pages, SheetFormat format,
+                        const SheetSettings& settings, const std::string& name);
 
 }  // namespace settle::map

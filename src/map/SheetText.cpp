@@ -24,7 +24,7 @@ std::string planSettlement(float total, const Units& u) {
         }
     }
     if (decimals != 3) return printed;
-    const int kept = u.system == UnitSystem::SIAbsolute ? 1 : 2;
+    const int kept = planSettlementDecimals(u);
     const long long unit = kept == 1 ? 100 : 10;
     const long long rounded = (thousandths + unit / 2) / unit;
     if (rounded == 0) return formatNumber(0.0, kept);

@@ -23,6 +23,15 @@ using settle::xmlText;
 // blanks.
 std::string coordinate(float value);
 
+// The last digit the plan prints of a settlement: 0.1 MM in S.I. units,
+// 0.01 IN. in U.S. units, and the decimals that print it.
+inline int planSettlementDecimals(const Units& u) {
+    return u.system == UnitSystem::SIAbsolute ? 1 : 2;
+}
+inline double planSettlementStep(const Units& u) {
+    return u.system == UnitSystem::SIAbsolute ? 0.1 : 0.01;
+}
+
 // A settlement as the plan's labels print it: the schedule's value (Table
 // 7's, three decimals) rounded, halves away from zero, to 0.1 MM in S.I.
 // units or 0.01 IN. in U.S. units; a value Table 7 cannot print stays as it

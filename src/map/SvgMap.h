@@ -6,9 +6,11 @@
 // parts are drawn by the units named after them; this one lays them out.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "map/GridFindings.h"
+#include "map/SectionLine.h"
 #include "map/SettlementGrid.h"
 #include "map/TitleBlock.h"
 #include "model/Problem.h"
@@ -18,9 +20,10 @@ namespace settle::map {
 
 // The drawing as SVG: a file of its own (`standalone`) or an element to
 // place in a page; `spanPair` is the distortion over the span (see
-// largestSpanPair).
+// largestSpanPair); `sections` are drawn on the plan with their names.
 std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
                          const SettlementResults& deckResults, const DrawingInfo& info,
-                         const SpanPair& spanPair, bool standalone = true);
+                         const SpanPair& spanPair, bool standalone = true,
+                         std::span<const SectionLine> sections = {});
 
 }  // namespace settle::map

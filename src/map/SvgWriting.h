@@ -4,7 +4,9 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "map/Labels.h"
 #include "map/SheetLayout.h"
@@ -19,10 +21,16 @@ struct TextStyle {
 };
 
 // One line of lettering at (x, baseline). A text wider than `fit` (when
-// given) is set narrower to that width. Returns the box it takes; an empty
+// given) is set narrower to that width, as high as it was. Returns the box it takes; an empty
 // text takes its place but writes no element.
 Box text(std::ostream& out, double x, double baseline, std::string_view content,
          const TextStyle& style = {}, double fit = 0.0);
+
+// The words of `s` (split at blanks) in lines no wider than `width` at
+// `size`, the lines after the first `more` narrower (for their indent); a
+// word too wide alone on its line.
+std::vector<std::string> wrappedLines(std::string_view s, double size, bool bold, double width,
+                                      double more = 0.0);
 
 // A white halo behind lettering, so that it reads over bands and lines.
 inline constexpr const char* kHalo =

@@ -1,6 +1,9 @@
-// The title block at the foot of the panel: the deck's two titles, what the
-// drawing is, its units, scale, program, date of the run, grid and the span
-// of its distortion.
+// The title block across the foot of the map's sheet: the fields of the
+// sheet file (project, client, job, drawing number, revision, drawn,
+// checked, approved, sheet), the deck's two titles and its file's name, what
+// the drawing is, its units, scale, program, date of the run, grid and the
+// span of its distortion; and above it, at the foot of the panel, the list
+// of the drawing's revisions.
 #pragma once
 
 #include <ostream>
@@ -9,6 +12,7 @@
 #include "map/BandPalette.h"
 #include "map/LevelChoice.h"
 #include "map/SettlementGrid.h"
+#include "map/SheetInfo.h"
 #include "map/SheetLayout.h"
 #include "model/Consolidation.h"
 #include "model/Problem.h"
@@ -29,6 +33,11 @@ struct DrawingInfo {
     // The contour levels and band colours the user chose.
     LevelChoice levels;
     Palette palette = Palette::Default;
+    // The sheet the map is drawn on, the name of the deck's file, and the
+    // title block's fields from the sheet file (all empty without one).
+    SheetSize sheet = SheetSize::A3;
+    std::string deckFile;
+    SheetInfo sheetInfo;
 };
 
 // A time after time 0 of a consolidation file as the drawing states it, in
@@ -41,6 +50,15 @@ std::string timeText(double time, TimeUnit unit);
 std::string atTimeText(const DrawingInfo& info);
 
 void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
-                     const DrawingInfo& info, const SettlementGrid& grid, const PlanFrame& f);
+                     const DrawingInfo& info, const SettlementGrid& grid, const PlanFrame& f,
+                     const SheetLayout& sheet);
+
+// The revisions of the sheet file, one a line (mark, date, what for), up
+// from the title block at the foot of the panel to `highest` at the most:
+// the latest that fit there, which the list's heading then states
+// ("REVISIONS, THE LATEST 2 OF 5"), none when not one fits. Returns the
+// list's top (the title block's top when it lists none).
+double writeRevisions(std::ostream& out, const SheetInfo& info, const SheetLayout& sheet,
+                      double highest);
 
 }  // namespace settle::map

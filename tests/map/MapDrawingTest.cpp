@@ -96,8 +96,10 @@ TEST(MapDrawingTest, SheetTitleBlockAndScaleAreStatedAndTheFileIsReproducible) {
     EXPECT_NE(svg.find(">LENGTH M, PRESSURE KPA, SETTLEMENT MM<"), std::string::npos);
     EXPECT_NE(svg.find(">settlement-map " SETTLE_VERSION "<"), std::string::npos);
     EXPECT_NE(svg.find(">2001-09-09<"), std::string::npos);
-    // The tank's plan with its margin is 70 m by 55 m: 1:300 fits the space
-    // for the plan (252 by 233 mm), 1:250 does not.
+    // The tank's plan with its margin is 70 m by 55 m: 1:300 fits the A3
+    // sheet's space for the plan (244.75 by 197.9 mm: from 20 + 7 x 3.5 to
+    // 410 - 32.5 x 3.5 - 2 x 3.5 across, from 10 + 4.4 x 3.5 to 287 - 12 x
+    // 3.5 - 6.2 x 3.5 down), 1:250 (280 mm across) does not.
     EXPECT_NE(svg.find(">SCALE 1:300 (A3)<"), std::string::npos);
     EXPECT_NE(svg.find(">1:300 ON A3 LANDSCAPE<"), std::string::npos);
     EXPECT_NE(svg.find(">10 M<"), std::string::npos);  // the scale bar: 10 m is 33.3 mm
@@ -149,6 +151,18 @@ TEST(MapDrawingTest, RoundOffBelowThePrintedDigitIsNoSettlement) {
         EXPECT_GE(std::stod(low), 0.0);
 }
 
+// The texts of the lines of the group of class `name`, joined by blanks.
+std::string linesOf(const std::string& svg, const std::string& name) {
+    const std::size_t begin = svg.find("<g class=\"" + name + "\"");
+    const std::size_t end = svg.find("</g>", begin);
+    std::string joined;
+    for (std::size_t at = svg.find("<text", begin); at < end; at = svg.find("<text", at + 1)) {
+        const std::size_t open = svg.find('>', at) + 1;
+        joined += (joined.empty() ? "" : " ") + svg.substr(open, svg.find('<', open) - open);
+    }
+    return joined;
+}
+
 // The distortion over the span is taken between places one span apart
 // (within 1 %), off the grid where the grid has no such step, at any grid;
 // the sheet states the pair's distance. The tank's span is 2.50 m.
@@ -158,14 +172,15 @@ TEST(MapDrawingTest, DistortionPairLiesOneSpanApartAtAnyGrid) {
     for (const char* grid : {"11", "31", "101", "201"}) {
         SCOPED_TRACE(grid);
         ASSERT_EQ(runMapProgram(r, std::string("deck.dat -o map.svg --grid ") + grid), 0);
-        const std::string svg = r.read("map.svg");
-        EXPECT_NE(svg.find("over a span of 2.50 M: 1/"), std::string::npos);
-        EXPECT_NE(svg.find(", pair 2.50 M apart<"), std::string::npos);
-        const std::size_t at = svg.find(">between X = ");
+        // The findings' lines, each as long as the panel's width lets it.
+        const std::string findings = linesOf(r.read("map.svg"), "findings");
+        EXPECT_NE(findings.find("over a span of 2.50 M: 1/"), std::string::npos) << findings;
+        EXPECT_NE(findings.find(", pair 2.50 M apart between X = "), std::string::npos) << findings;
+        const std::size_t at = findings.find("between X = ");
         ASSERT_NE(at, std::string::npos);
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        ASSERT_EQ(std::sscanf(svg.c_str() + at, ">between X = %lf, Y = %lf and X = %lf, Y = %lf",
-                              &x1, &y1, &x2, &y2),
+        ASSERT_EQ(std::sscanf(findings.c_str() + at,
+                              "between X = %lf, Y = %lf and X = %lf, Y = %lf", &x1, &y1, &x2, &y2),
                   4);
         // The places are printed to a hundredth.
         EXPECT_NEAR(std::hypot(x2 - x1, y2 - y1), 2.5, 0.025);
@@ -187,7 +202,22 @@ TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
         r.write("deck.dat", readFile(c.deck));
         ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0) << r.read("map-console.txt");
         const std::string svg = r.read("map.svg");
-        const std::size_t points = count(svg, "class=\"schedule-total\"");
+        // Every point is the schedule's, in its rows or in the note of the
+        // points it has no room for.
+        const std::size_t points = static_cast<std::size_t>(
+            settle::testing::readMapProblem(readFile(c.deck))->control.pointCount);
+        const std::size_t rows = count(svg, "class=\"schedule-total\"");
+        const std::vector<std::string> rest = classTexts(svg, "schedule-rest");
+        if (rows < points) {
+            ASSERT_FALSE(rest.empty());
+            EXPECT_EQ(rest[0].rfind("POINTS " + std::to_string(rows + 1) + " TO " +
+                                        std::to_string(points) + ": NO ROOM ON THIS SHEET;",
+                                    0),
+                      0u)
+                << rest[0];
+        } else {
+            EXPECT_TRUE(rest.empty());
+        }
         const std::size_t labelled = count(svg, "class=\"point-label\"");
         ASSERT_LE(labelled, points);
         const std::size_t leftOut = points - labelled;
@@ -196,11 +226,13 @@ TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
         if (leftOut == 0) {
             EXPECT_TRUE(note.empty());
         } else {
-            // The line says exactly how many.
-            ASSERT_EQ(note.size(), 1u);
-            EXPECT_EQ(note[0], std::to_string(leftOut) + " OF " + std::to_string(points) +
-                                   " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS "
-                                   "SCHEDULE");
+            // The note says exactly how many, in lines of the panel's width.
+            ASSERT_GE(note.size(), 1u);
+            std::string said = note[0];
+            for (std::size_t k = 1; k < note.size(); ++k) said += " " + note[k];
+            EXPECT_EQ(said, std::to_string(leftOut) + " OF " + std::to_string(points) +
+                                " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS "
+                                "SCHEDULE");
         }
     }
 }

@@ -104,8 +104,8 @@ TEST(LevelChoiceTest, CommandLinesTakenAndRefused) {
         {{"d.dat", "--levels", "-1,0,2.5"}, ""},
         {{"d.dat", "--levels", "7"}, ""},
         {{"d.dat", "--colours", "grey"}, ""},
-        {{"d.dat", "--interval", "0"}, "--interval needs a settlement from 0.001"},
-        {{"d.dat", "--interval", "0.0009"}, "--interval needs"},
+        {{"d.dat", "--interval", "0"}, "--interval needs a settlement from 0.01"},
+        {{"d.dat", "--interval", "0.009"}, "--interval needs"},
         {{"d.dat", "--interval", "inf"}, "--interval needs"},
         {{"d.dat", "--interval", "2mm"}, "--interval needs"},
         {{"d.dat", "--levels", "3,2"}, "increasing levels, not '2' after '3'"},
@@ -136,6 +136,63 @@ TEST(LevelChoiceTest, CommandLinesTakenAndRefused) {
     EXPECT_EQ(map::parseMapArguments(ok).options.levels.levelCount, 40);
     const std::vector<std::string_view> bad = {"d.dat", "--levels", fortyOne};
     EXPECT_NE(map::parseMapArguments(bad).error.find("at most 40"), std::string::npos);
+}
+
+// The round levels with the plan's last digit of a settlement as the finest
+// step: its multiples, passing over 2.5 times its power of ten (0.25 with
+// 0.1, 0.025 with 0.01) for 5; without it, as before.
+TEST(LevelChoiceTest, RoundLevelsAreMultiplesOfThePrintedDigit) {
+    struct Case {
+        double low, high, printed;
+        std::vector<double> levels;
+        int decimals;
+    };
+    const std::vector<Case> cases = {
+        {0.0, 0.04, 0.1, {0.0, 0.1}, 1},  // a step of 0.005 without the digit
+        {0.0, 2.3, 0.1, {0.0, 0.5, 1.0, 1.5, 2.0, 2.5}, 1},
+        {0.0, 23.0, 0.1, {0.0, 2.5, 5.0, 7.5, 10.0, 12.5, 15.0, 17.5, 20.0, 22.5, 25.0}, 1},
+        {0.0, 0.23, 0.01, {0.0, 0.05, 0.1, 0.15, 0.2, 0.25}, 2},
+        {0.0, 2.3, 0.01, {0.0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5}, 2},
+        {0.0, 0.23, 0.0, {0.0, 0.025, 0.05, 0.075, 0.1, 0.125, 0.15, 0.175, 0.2, 0.225, 0.25}, 3},
+    };
+    for (const Case& c : cases) {
+        map::LevelChoice round;
+        round.printedStep = c.printed;
+        const std::optional<map::ContourLevels> got = map::chosenLevels(round, c.low, c.high);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->decimals, c.decimals) << c.high << " by " << c.printed;
+        ASSERT_EQ(got->levels.size(), c.levels.size()) << c.high << " by " << c.printed;
+        for (std::size_t k = 0; k < c.levels.size(); ++k)
+            EXPECT_NEAR(got->levels[k], c.levels[k], 1e-12) << c.high << " by " << c.printed;
+    }
+}
+
+// An interval or a level the plan cannot print (no multiple of its last
+// digit) is named; one it prints passes.
+TEST(LevelChoiceTest, LevelsFinerThanThePlanPrintsAreNamed) {
+    struct Case {
+        map::LevelChoice choice;
+        double printed;
+        const char* unit;
+        std::string mistake;
+    };
+    const std::vector<Case> cases = {
+        {intervalOf(0.25), 0.1, "MM",
+         "--interval 0.25 prints finer than the plan's settlements, which are to 0.1 MM: give a "
+         "multiple of 0.1"},
+        {intervalOf(0.25), 0.01, "IN.", ""},
+        {intervalOf(0.5), 0.1, "MM", ""},
+        {intervalOf(0.005), 0.01, "IN.",
+         "--interval 0.005 prints finer than the plan's settlements, which are to 0.01 IN.: give "
+         "a multiple of 0.01"},
+        {listOf({37.5, 100, 250}), 0.1, "MM", ""},
+        {listOf({-1, 0.05, 2}), 0.1, "MM",
+         "--levels 0.05 prints finer than the plan's settlements, which are to 0.1 MM: give a "
+         "multiple of 0.1"},
+        {{}, 0.1, "MM", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map::levelsFinerThanPrinted(c.choice, c.printed, c.unit), c.mistake) << c.mistake;
 }
 
 // The relative luminance of WCAG 2 at known colours, then every band colour
@@ -256,8 +313,9 @@ TEST(MapLevelsProgramTest, RefusalsTouchNoFile) {
     ProgramRun r;
     r.write("deck.dat", readFile(kTank));
     const std::vector<std::string> refused = {
-        "--interval 0",   "--levels 5,4",     "--levels ''",
-        "--colours pink", "--interval 0.001", "--interval 5 --full-grid",  // tank: over 400 mm
+        "--interval 0",    "--levels 5,4",      "--levels ''",
+        "--colours pink",  "--interval 0.001",  "--interval 5 --full-grid",  // tank: over 400 mm
+        "--interval 0.25", "--levels 10,12.25",  // finer than the plan's 0.1 MM
     };
     for (const std::string output : {"map.svg", "grid.csv"}) {
         r.write(output, "earlier\n");
@@ -273,6 +331,65 @@ TEST(MapLevelsProgramTest, RefusalsTouchNoFile) {
     for (const auto& e : fs::directory_iterator(r.dir()))
         if (e.path().filename().string().front() == '.') left.push_back(e.path().filename());
     EXPECT_TRUE(left.empty());
+}
+
+// A circle 30 across loaded with q on one layer 20 thick with one F-P slope
+// (mv 0.0002 per pressure unit): at most 20 * 1000 * 0.0002 q MM below its
+// centre in S.I. units (0.4 MM at 0.1 KPA), 20 * 12 * 0.0002 q IN. in U.S.
+// units (0.048 IN. at 1 KSF).
+std::string circleDeck(int unitSystem, const std::string& q) {
+    return "A CIRCLE ON ONE LAYER\nONE F-P SLOPE\n" + std::to_string(unitSystem) +
+           "\n1 1 1 1\n1 20.0 " + (unitSystem == 2 ? "18.0" : "120.0") +
+           " 1 1.0\n1 1\nLINEAR\n-0.02\n1 0.0 0.0 1\nC1\n"
+           "2 0.0 0.0 30.0 30.0 0.0 " +
+           q + " 0.0\n0\n1\n";
+}
+
+// The contour levels of a map of small settlements (below 0.4 MM, below
+// 0.048 IN., where the round levels alone would step by 0.05 and 0.005) are
+// multiples of the plan's last digit and print no digit beyond it: the
+// bands, the lines and their labels. An interval of 0.25 is taken in inches
+// and refused in millimetres.
+TEST(MapLevelsProgramTest, ContourLabelsPrintNoFinerThanThePlan) {
+    struct Case {
+        int unitSystem;
+        const char* q;
+        double printed;
+        int decimals;
+    };
+    for (const Case& c : {Case{2, "0.1", 0.1, 1}, Case{1, "1.0", 0.01, 2}}) {
+        SCOPED_TRACE(c.unitSystem);
+        ProgramRun r;
+        r.write("deck.dat", circleDeck(c.unitSystem, c.q));
+        ASSERT_EQ(runMapProgram(r, "deck.dat --grid 21 -o map.svg"), 0)
+            << r.read("map-console.txt");
+        const std::string svg = r.read("map.svg");
+        std::vector<std::string> printed = attributeValues(svg, "data-level");
+        EXPECT_GE(printed.size(), 2u);
+        for (const char* name : {"data-low", "data-high"})
+            for (const std::string& v : attributeValues(svg, name)) printed.push_back(v);
+        const std::vector<std::string> labels = settle::testing::classTexts(svg, "contour-label");
+        EXPECT_FALSE(labels.empty());
+        printed.insert(printed.end(), labels.begin(), labels.end());
+        for (const std::string& v : printed) {
+            const std::size_t point = v.find('.');
+            EXPECT_EQ(point == std::string::npos ? 0u : v.size() - point - 1,
+                      static_cast<std::size_t>(c.decimals))
+                << v;
+            const double multiple = std::stod(v) / c.printed;
+            EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << v;
+        }
+        const int status = runMapProgram(r, "deck.dat --grid 11 --interval 0.25 -o quarter.svg");
+        if (c.unitSystem == 1) {
+            EXPECT_EQ(status, 0) << r.read("map-console.txt");
+        } else {
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(r.read("map-console.txt"),
+                      "settlement-map: --interval 0.25 prints finer than the plan's settlements, "
+                      "which are to 0.1 MM: give a multiple of 0.1; try --help\n");
+            EXPECT_FALSE(r.exists("quarter.svg"));
+        }
+    }
 }
 
 TEST(MapLevelsProgramTest, GridTableHoldsEveryPointAsComputedOrBlended) {

@@ -128,9 +128,16 @@ TEST_P(MapDeckTest, PointTotalsAndOutcomeEqualTheMainProgram) {
     }
     ASSERT_TRUE(r.exists("map.svg")) << r.read("map-console.txt");
     const std::string svg = r.read("map.svg");
-    // Every point is in the schedule; a label left out for want of room is
-    // the only difference on the plan.
-    EXPECT_EQ(classTexts(svg, "schedule-total"), table7);
+    // Every point is in the schedule: in its rows, in order, or past the
+    // room the panel has named below them; each point's hover text gives
+    // its total. A label left out for want of room is the only difference on
+    // the plan.
+    const std::vector<std::string> rows = classTexts(svg, "schedule-total");
+    ASSERT_LE(rows.size(), table7.size());
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), table7.begin()));
+    EXPECT_EQ(classTexts(svg, "schedule-rest").empty(), rows.size() == table7.size());
+    for (const std::string& total : table7)
+        EXPECT_NE(svg.find(": total settlement " + total + " "), std::string::npos) << total;
     const auto labels = markerLabelTotals(svg);
     EXPECT_EQ(labels.empty(), table7.empty());
     // A label gives Table 7's total rounded to 0.1 MM or 0.01 IN., halves
@@ -282,10 +289,10 @@ TEST(MapCommandLineTest, EachMistakeIsOneLineAndTouchesNoFile) {
              Case{"missing.dat -o ''", "-o needs a file name"},
              // A drawing of another kind would get SVG under its name (PDF
              // and PNG sheets: MapSheetTest).
-             Case{"missing.dat -o plan.dxf",
-                  std::string("-o plan.dxf: the map is written as ") +
-                      (settle::map::canRenderSheets() ? "SVG, PDF, PNG" : "SVG") +
-                      " or as an HTML page (a name ending .html), not as .dxf; name it .svg and "
+             Case{"missing.dat -o plan.dwg",
+                  std::string("-o plan.dwg: the map is written as ") +
+                      (settle::map::canRenderSheets() ? "SVG, PDF, PNG, DXF" : "SVG, DXF") +
+                      " or as an HTML page (a name ending .html), not as .dwg; name it .svg and "
                       "convert it"},
              Case{"missing.dat --grid", "--grid needs a value"},
              Case{"missing.dat --grid 1", "--grid needs a whole number from 2 to 1001, not '1'"},

@@ -143,7 +143,7 @@ TEST(MapSafetyTest, AFailedRunLeavesNoEarlierMapAtTheOutput) {
                           Case{checksFail, 1}}) {            // areas fail their checks
         fs::remove(r.path("deck.dat"));
         if (!c.deck.empty()) r.write("deck.dat", c.deck);
-        for (const char* out : {"map.svg", "site.html"}) {
+        for (const char* out : {"map.svg", "site.html", "map.dxf"}) {
             r.write(out, old);
             EXPECT_EQ(runMapProgram(r, std::string("deck.dat --grid 5 -o ") + out), c.status)
                 << r.read("map-console.txt");
@@ -172,7 +172,7 @@ TEST(MapSafetyTest, AWriteThatFailsPartWayLeavesNoPartialMap) {
     ASSERT_GT(fs::file_size(r.path("whole.svg")), 16u * 1024);
     fs::create_directories(r.path("maps"));
     fs::create_symlink("maps/site.svg", r.path("link.svg"));
-    for (const std::string output : {"map.svg", "page.html", "link.svg"}) {
+    for (const std::string output : {"map.svg", "page.html", "map.dxf", "link.svg"}) {
         r.write(output, "<svg>an earlier map</svg>\n");
         const int status =
             runMapProcess(r, {"deck.dat", "--grid", "41", "-o", output}, sizeLimit(16 * 1024));

@@ -191,7 +191,8 @@ const Word* wordBefore(const std::vector<Word>& words, const std::string& text,
 // The plan keeps the scale it states on the page: the scale bar's 0 and
 // "10 M" (each centred on its tick) lie 10 m at 1:300 apart, 10 000 / 300
 // = 33.33 mm = 94.49 pt, and so do the plan's X ticks 0 and 10, beside the
-// bar's left end at the plan space's edge, 42 mm = 119.06 pt from the left.
+// bar's left end at the plan space's edge, seven times the lettering's 3.5 mm
+// right of the frame's 20 mm: 44.5 mm = 126.14 pt from the left.
 TEST(MapSheetTest, PdfLetteringLiesAtTheStatedScale) {
     if (!map::canRenderSheets()) GTEST_SKIP() << kNoRenderer;
     if (!havePdftotext()) GTEST_SKIP() << kNoPdftotext;
@@ -210,7 +211,7 @@ TEST(MapSheetTest, PdfLetteringLiesAtTheStatedScale) {
     ASSERT_EQ(bar.size(), 4u);  // 0, 5, 10 M
     ASSERT_EQ(bar[0].text, "0");
     ASSERT_EQ(bar[3].text, "M");
-    EXPECT_NEAR(bar[0].centre(), 42.0 * kPointsPerMillimetre, 0.05);
+    EXPECT_NEAR(bar[0].centre(), 44.5 * kPointsPerMillimetre, 0.05);
     EXPECT_NEAR(bar[1].centre() - bar[0].centre(), tenMetres / 2.0, 0.05);
     EXPECT_NEAR((bar[2].left + bar[3].right) / 2.0 - bar[0].centre(), tenMetres, 0.05);
 
@@ -277,6 +278,116 @@ TEST(MapSheetTest, NoTwoWordsOverlapInThePdf) {
     EXPECT_GT(sheets, 0);
 }
 
+// The words of a PDF with the size of their lettering: pdftotext
+// -bbox-layout's words, each as high as its font's ascent and descent
+// (DejaVu Sans: 0.928 + 0.236 of its size), across its line: the width of a
+// word on a turned line (one whose words stand one above the other).
+struct SizedWord {
+    std::string text;
+    double across;  // points
+    double top, left;
+};
+
+std::vector<SizedWord> sizedWords(const ProgramRun& r, const std::string& pdf) {
+    const std::string command = "pdftotext -bbox-layout '" + r.path(pdf).string() + "' '" +
+                                r.path(pdf + ".layout").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<SizedWord> out;
+    std::vector<Word> line;
+    auto endLine = [&] {
+        const bool turned =
+            line.size() > 1 && line[0].left == line[1].left && line[0].top != line[1].top;
+        for (const Word& w : line)
+            out.push_back({w.text, turned ? w.right - w.left : w.bottom - w.top, w.top, w.left});
+        line.clear();
+    };
+    std::istringstream in(r.read(pdf + ".layout"));
+    for (std::string text; std::getline(in, text);) {
+        if (text.find("</line>") != std::string::npos) endLine();
+        const std::size_t at = text.find("<word ");
+        if (at == std::string::npos) continue;
+        Word w{};
+        if (std::sscanf(text.c_str() + at,
+                        "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.left,
+                        &w.top, &w.right, &w.bottom) != 4)
+            continue;
+        const std::size_t begin = text.find('>', at) + 1;
+        w.text = text.substr(begin, text.find("</word>", begin) - begin);
+        line.push_back(w);
+    }
+    endLine();
+    return out;
+}
+
+// Every word a reader must read, as the PDF sets it, at least 2.5 mm high
+// in capitals on A4 and A3 and 3.5 mm on A1: the cap height is 0.729 of the
+// font's size, the word's height across its line 1.164 of it; and the page
+// is the sheet, in points (72 / 25.4 a millimetre): A4 841.89 x 595.28, A3
+// 1190.55 x 841.89, A1 2383.94 x 1683.78. The tank's sheet with a sheet
+// file of every field and two revisions.
+TEST(MapSheetTest, PdfLetteringIsLegibleOnEverySheet) {
+    if (!map::canRenderSheets()) GTEST_SKIP() << kNoRenderer;
+    if (!havePdftotext()) GTEST_SKIP() << kNoPdftotext;
+    struct Case {
+        std::string sheet;
+        double width, height, leastCap;
+        std::string more;
+    };
+    // With levels 15 mm apart over the tank's 0 to 510 mm, 34 bands share
+    // the legend's 14 lines of 1.3 x 3.5 mm: 1.87 mm a band, under the
+    // lettering's 1.2 x 3.5 = 4.2 mm, so one level in ceil(4.2 / 1.87) = 3
+    // is lettered.
+    for (const Case& c :
+         {Case{"A4", 841.890, 595.276, 2.5, ""}, Case{"A3", 1190.551, 841.890, 2.5, ""},
+          Case{"A1", 2383.937, 1683.780, 3.5, ""},
+          Case{"A3", 1190.551, 841.890, 2.5, "--interval 15"}}) {
+        SCOPED_TRACE(c.sheet + " " + c.more);
+        ProgramRun r;
+        r.write("info.txt",
+                "project: Harbour Tank Farm\nclient: Estuary Storage\njob: J-2041\n"
+                "drawing: SM-101\nrevision: A 2026-12-01 first issue\n"
+                "revision: B 2027-01-02 issued for checking\ndrawn: AB\nchecked: CD\n"
+                "approved: EF\nsheet: 1 of 1\n");
+        ASSERT_EQ(mapTank(r, "map.pdf", "--sheet " + c.sheet + " --sheet-info info.txt " + c.more),
+                  0)
+            << r.read("map-console.txt");
+        const auto boxes = mediaBoxes(r.read("map.pdf"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NEAR(boxes[0].first, c.width, 0.01);
+        EXPECT_NEAR(boxes[0].second, c.height, 0.01);
+        const std::vector<SizedWord> words = sizedWords(r, "map.pdf");
+        ASSERT_GT(words.size(), 100u);
+        double least = 1e9;
+        for (const SizedWord& w : words) {
+            const double cap = w.across / 1.164 * 0.729 / kPointsPerMillimetre;
+            least = std::min(least, cap);
+            EXPECT_GE(cap, c.leastCap - 0.005)
+                << "'" << w.text << "' at (" << w.left << ", " << w.top << ")";
+        }
+        std::printf("[ sheet %s ] least cap height %.3f mm over %zu words\n", c.sheet.c_str(),
+                    least, words.size());
+        // Lettering never overlaps, on the page.
+        const std::vector<Word> placed = pdfWords(r, "map.pdf");
+        int overlaps = 0;
+        for (std::size_t a = 0; a < placed.size(); ++a) {
+            EXPECT_LE(placed[a].right, c.width) << placed[a].text;
+            EXPECT_LE(placed[a].bottom, c.height) << placed[a].text;
+            for (std::size_t b = a + 1; b < placed.size(); ++b)
+                if (overlap(placed[a], placed[b]) && ++overlaps <= 10)
+                    ADD_FAILURE() << "'" << placed[a].text << "' overlaps '" << placed[b].text
+                                  << "' at (" << placed[b].left << ", " << placed[b].top << ")";
+        }
+        EXPECT_EQ(overlaps, 0);
+        // The sheet file's fields and the sheet's size in its title block.
+        EXPECT_NE(wordBefore(placed, "Harbour", "Tank"), nullptr);
+        EXPECT_NE(wordBefore(placed, "ON", c.sheet), nullptr);
+        EXPECT_TRUE(std::any_of(placed.begin(), placed.end(),
+                                [&](const Word& w) { return w.text == "(" + c.sheet + ")"; }))
+            << "no scale bar's '(" << c.sheet << ")'";
+        EXPECT_EQ(wordBefore(placed, "IN", "3") != nullptr, !c.more.empty());
+    }
+}
+
 // --- the PNG image
 
 // The width and height of a PNG from its IHDR chunk (bytes 16 to 23, big
@@ -301,7 +412,10 @@ TEST(MapSheetTest, PngSizeIsTheSheetAtItsResolution) {
         std::string dpi;
         long width, height;
     };
-    for (const Case& c : {Case{"", 2480, 1754}, Case{"--dpi 50", 827, 585}}) {
+    // A4 at 50: 584.6 x 413.4; A1 at 50: 1655.5 x 1169.3.
+    for (const Case& c :
+         {Case{"", 2480, 1754}, Case{"--dpi 50", 827, 585}, Case{"--dpi 50 --sheet A4", 585, 413},
+          Case{"--dpi 50 --sheet A1", 1656, 1169}}) {
         SCOPED_TRACE(c.dpi);
         ProgramRun r;
         ASSERT_EQ(mapTank(r, "map.png", c.dpi), 0) << r.read("map-console.txt");
