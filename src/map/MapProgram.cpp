@@ -708,10 +708,6 @@ int mapMain(std::span<const std::string_view> args, std::ostream& out, std::ostr
         console << "settlement-map: " << error << '\n' << std::flush;
         return kUsageStatus;
     }
-    if (isPageName(parsed.options.output) && parsed.options.sheet != "A3")
-        console << "settlement-map: warning: --sheet " << parsed.options.sheet
-                << ": the page prints its sheet on an A3 page\n"
-                << std::flush;
     if (parsed.options.dpi && sheetFormatOf(parsed.options.output) != SheetFormat::Png)
         console << "settlement-map: warning: --dpi " << *parsed.options.dpi
                 << " is for a PNG sheet; " << parsed.options.output << " has no resolution\n"

@@ -274,6 +274,9 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
     const Units u = unitsOfCode(problem.control.unitSystem);
     const std::string title = trimmed(problem.control.titleLines[0].view());
     const std::string atTime = atTimeText(info);
+    const SheetLayout sheet = sheetLayout(info.sheet);
+    const std::string sheetWidth = formatNumber(sheet.width, 0) + "mm";
+    const std::string sheetHeight = formatNumber(sheet.height, 0) + "mm";
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
         << xmlText("Settlement map and profiles" + atTime + ": " + title) << "</title>\n"
@@ -293,21 +296,30 @@ std::string renderProfilePage(const Problem& problem, const LayerProfile& profil
            "tr.above-first-layer td { color: #999999; }\n"
            "tr.total td { font-weight: bold; }\n"
            "svg { display: block; }\n"
-           "svg.settlement-map { width: 100%; height: auto; max-width: 420mm; }\n"
+           "svg.settlement-map { width: 100%; height: auto; max-width: "
+        << sheetWidth
+        << "; }\n"
            "table.layers thead { display: table-header-group; }\n"
            "table.layers tr, h2 + table { break-inside: avoid; }\n"
            "h2 { break-after: avoid; }\n"
-           // Printed, the sheet is one A3 landscape page at the scale it
-           // states (never shrunk to fit), and each point's profile and
-           // table an A4 page; the heading and the CSV links stay on screen.
-           "@page { size: A3 landscape; margin: 0; }\n"
+           // Printed, the sheet is one landscape page of its own size
+           // (given in millimetres: browsers know no A1) at the scale it
+           // states (never shrunk to fit), and each point's
+           // profile and table an A4 page; the heading and the CSV links
+           // stay on screen.
+           "@page { size: "
+        << sheetWidth << " " << sheetHeight
+        << "; margin: 0; }\n"
            "@page profiles { size: A4 portrait; margin: 10mm; }\n"
            "@media print {\n"
            "  body { margin: 0; }\n"
            "  header.page-head { display: none; }\n"
-           "  section.sheet { width: 420mm; height: 297mm; overflow: hidden;"
-           " break-after: page; }\n"
-           "  svg.settlement-map { width: 420mm; height: 297mm; max-width: none; }\n"
+           "  section.sheet { width: "
+        << sheetWidth << "; height: " << sheetHeight
+        << "; overflow: hidden; break-after: page; }\n"
+           "  svg.settlement-map { width: "
+        << sheetWidth << "; height: " << sheetHeight
+        << "; max-width: none; }\n"
            "  section.point, section.loads { page: profiles; }\n"
            "  div.profile-row { display: block; }\n"
            "  div.profile-row svg.profile { margin-bottom: 2mm; }\n"

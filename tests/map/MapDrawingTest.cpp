@@ -510,24 +510,32 @@ std::vector<PdfPage> pdfPages(const std::string& pdf) {
     return pages;
 }
 
-// Printed, the page gives the sheet first, on one A3 landscape page at the
-// scale it states (420 x 297 mm is 1190.55 x 841.89 points), then each
-// settlement point's profile and table on an A4 page of its own (595.28 x
-// 841.89), its heading with it: one page per point, no table split; the
-// load schedule on an A4 page after the sheet.
-TEST(MapPrintTest, PagePrintsTheSheetOnA3AndEachProfileOnA4) {
+// Printed, the page gives the sheet first, on one landscape page of the
+// sheet's size at the scale it states (A3, 420 x 297 mm, is 1190.55 x 841.89
+// points), then each settlement point's profile and table on an A4 page of
+// its own (595.28 x 841.89), its heading with it: one page per point, no
+// table split; the load schedule on an A4 page after the sheet.
+TEST(MapPrintTest, PagePrintsTheSheetOnItsOwnSizeAndEachProfileOnA4) {
     const std::string chromium = settle::testing::findChromium();
     if (chromium.empty()) GTEST_SKIP() << settle::testing::kNoChromium;
     struct Case {
         fs::path deck;
         std::size_t points;
+        const char* sheet;
+        double width, height;  // of the sheet, mm
     };
-    for (const Case& c : {Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", 6},
-                          Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", 25}}) {
-        SCOPED_TRACE(c.deck.string());
+    const fs::path tank = fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat";
+    for (const Case& c :
+         {Case{tank, 6, "A3", 420.0, 297.0},
+          Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", 25, "A3", 420.0, 297.0},
+          Case{tank, 6, "A4", 297.0, 210.0}, Case{tank, 6, "A1", 841.0, 594.0}}) {
+        SCOPED_TRACE(c.deck.string() + " on " + c.sheet);
         ProgramRun r;
         r.write("deck.dat", readFile(c.deck));
-        ASSERT_EQ(runMapProgram(r, "deck.dat -o site.html --grid 41"), 0)
+        ASSERT_EQ(
+            runMapProgram(r, std::string("deck.dat -o site.html --grid 41 --sheet ") + c.sheet), 0)
+            << r.read("map-console.txt");
+        EXPECT_EQ(r.read("map-console.txt").find("warning"), std::string::npos)
             << r.read("map-console.txt");
         const std::string page = r.read("site.html");
         ASSERT_EQ(count(page, "<section class=\"point\""), c.points);
@@ -542,8 +550,8 @@ TEST(MapPrintTest, PagePrintsTheSheetOnA3AndEachProfileOnA4) {
         const std::vector<PdfPage> pages = pdfPages(r.read("site.pdf"));
         // The sheet, the load schedule, one page per point.
         ASSERT_EQ(pages.size(), 2 + c.points);
-        EXPECT_NEAR(pages[0].width, 420.0 / 25.4 * 72.0, 1.0);
-        EXPECT_NEAR(pages[0].height, 297.0 / 25.4 * 72.0, 1.0);
+        EXPECT_NEAR(pages[0].width, c.width / 25.4 * 72.0, 1.0);
+        EXPECT_NEAR(pages[0].height, c.height / 25.4 * 72.0, 1.0);
         for (std::size_t p = 1; p < pages.size(); ++p) {
             EXPECT_NEAR(pages[p].width, 210.0 / 25.4 * 72.0, 1.0) << "page " << p + 1;
             EXPECT_NEAR(pages[p].height, 297.0 / 25.4 * 72.0, 1.0) << "page " << p + 1;
