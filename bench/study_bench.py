@@ -21,7 +21,8 @@ With --scale, it measures instead the study on W = min(8, cores) workers
 then 10**6 samples (--samples) on W local processes (their start-up
 included) and on a Dask LocalCluster of W one-thread workers (its start-up
 excluded), each --repeat times, and with --large 10**7 samples on
-both, each against samples / (W x the one-core rate).
+both, each against samples / (W x the one-core rate); then the machine's
+load average at the start and at the end.
 """
 
 import argparse
@@ -49,6 +50,7 @@ def scale(problem, variations, samples, workers, large, use_dask, repeat):
         fn()
         return time.perf_counter() - t
 
+    load = os.getloadavg()[0]
     run_study(problem, variations, 2000, seed=1, limit=10.0, workers=1)
     probe = 100_000
     rate = probe / timed(lambda: run_study(problem, variations, probe, seed=1, limit=10.0,
@@ -84,6 +86,8 @@ def scale(problem, variations, samples, workers, large, use_dask, repeat):
                        [timed(lambda: run_study(problem, variations, n, seed=1, limit=10.0,
                                                 scheduler=address)) for _ in range(repeat)],
                        local[n])
+    # The machine may be shared: its load, which slows the runs unevenly.
+    print(f"load average (1 minute): {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
 
 
 def main():

@@ -1,9 +1,10 @@
 """The figures of a study, each a self-contained SVG page: the histogram
 (PREFIX.svg), the exceedance curve P(S > s) on a logarithmic probability
 axis with its 95 % Wilson band (PREFIX-exceedance.svg), the tornado chart
-of the factors' Spearman rank correlations with the settlement
-(PREFIX-tornado.svg) and the convergence of the mean and of P(exceed) with
-the number of samples, with their 95 % intervals (PREFIX-convergence.svg)."""
+of the factors' Spearman rank correlations with the settlement, with
+their Sobol' indices when the study has them (PREFIX-tornado.svg), and the
+convergence of the mean and of P(exceed) with the number of samples, with
+their 95 % intervals (PREFIX-convergence.svg)."""
 
 from __future__ import annotations
 
@@ -195,25 +196,38 @@ def sensitivities(result) -> Tuple[int, List[List[Optional[float]]]]:
 
 TORNADO_AXIS = (340, 600)  # the x of rho = -1 and of rho = +1
 TORNADO_ROW = 22
+# The height a factor's Sobol' indices add to its row.
+SOBOL_ROW = 14
 
 
-def tornado_figure(result, points: Optional[Sequence[int]] = None) -> str:
+def tornado_figure(result, points: Optional[Sequence[int]] = None, sobol=None) -> str:
+    """The tornado chart of the rank correlations; with `sobol` (the
+    SobolIndices of settle.sensitivity), under each factor's bar its Sobol'
+    indices on the same scale, the total (light) with the first-order (dark)
+    inside it."""
     used, rho = sensitivities(result)
-    body, y = plot.header(_title(result), _notes(
-        result, f"Spearman rank correlation of each factor with the settlement, of the first "
-                f"{used} samples"))
+    what = (f"Spearman rank correlation of each factor with the settlement, of the first "
+            f"{used} samples")
+    if sobol is not None:
+        what += (f"; Sobol' first-order S and total ST indices of N = {sobol.base} base "
+                 f"samples ({sobol.evaluations} settlements)")
+    body, y = plot.header(_title(result), _notes(result, what))
     a, b = TORNADO_AXIS
     zero = (a + b) / 2
     names = [str(v) for v in result.variations]
+    height = TORNADO_ROW + (SOBOL_ROW if sobol is not None else 0)
     for p in _chosen(result, points):
         body.append(_heading(y, f"Point {result.point_numbers[p]}: rank correlation with "
-                                f"its settlement{result.when}"))
+                                f"its settlement{result.when}"
+                                + ("" if sobol is None else ", and Sobol' indices")))
         top = y + 24
         order = sorted(range(len(names)), key=lambda k: -abs(rho[p][k] or 0.0))
         if not order:
             body.append(text(LEFT, top + 14, "nothing varies"))
         for row, k in enumerate(order):
-            yc = top + row * TORNADO_ROW + TORNADO_ROW / 2
+            yc = top + row * height + TORNADO_ROW / 2
+            if sobol is not None:
+                body += _sobol_bars(sobol, p, k, yc + TORNADO_ROW / 2 + SOBOL_ROW / 2 - 3)
             body.append(text(a - 8, yc + 4, plot.shortened(names[k], a - 8 - 16), "end"))
             r = rho[p][k]
             if r is None:
@@ -224,16 +238,34 @@ def tornado_figure(result, points: Optional[Sequence[int]] = None) -> str:
                         f'width="{max(abs(x - zero), 0.5):.2f}" height="14" '
                         f'fill="{plot.BAR if r >= 0 else plot.LIMIT}"/>')
             body.append(text(b + 12, yc + 4, f"{r:+.3f}"))
-        base = top + max(len(order), 1) * TORNADO_ROW
+        base = top + max(len(order), 1) * height
         body.append(f'<line x1="{zero}" y1="{top}" x2="{zero}" y2="{base}" stroke="black"/>')
         body.append(f'<line x1="{a}" y1="{base}" x2="{b}" y2="{base}" stroke="black"/>')
         for t in (-1.0, -0.5, 0.0, 0.5, 1.0):
             x = zero + t * (b - a) / 2
             body.append(f'<line x1="{x}" y1="{base}" x2="{x}" y2="{base + 4}" stroke="black"/>')
             body.append(text(x, base + 16, plot.tick_text(t, 1), "middle"))
-        body.append(text(zero, base + 32, "Spearman rank correlation", "middle"))
+        body.append(text(zero, base + 32, "Spearman rank correlation" if sobol is None else
+                         "Spearman rank correlation; Sobol' indices 0 to 1", "middle"))
         y = base + 46
     return plot.document(y, body)
+
+
+def _sobol_bars(sobol, p: int, k: int, yc: float) -> List[str]:
+    """Factor k's Sobol' indices of point p as bars from the tornado's zero
+    (an index of 1 as long as a rank correlation of 1) and their values."""
+    a, b = TORNADO_AXIS
+    zero = (a + b) / 2
+    first, total = float(sobol.first[p, k]), float(sobol.total[p, k])
+    if not (math.isfinite(first) and math.isfinite(total)):
+        return [text(b + 12, yc + 4, "no variance", size=10)]
+    out = []
+    for value, tall, colour in ((total, 8, plot.BAND), (first, 4, plot.BAR)):
+        width = min(max(value, 0.0), 1.0) * (b - a) / 2
+        out.append(f'<rect x="{zero:.2f}" y="{yc - tall / 2:.2f}" width="{max(width, 0.5):.2f}" '
+                   f'height="{tall}" fill="{colour}"/>')
+    out.append(text(b + 12, yc + 4, f"S {first:.3f} ST {total:.3f}", size=10))
+    return out
 
 
 def _log_x(n_low: float, n_high: float):

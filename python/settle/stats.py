@@ -201,9 +201,13 @@ class StudyStatistics:
 
     def __init__(self, samples: int, points: int,
                  limit: Union[None, float, Sequence[Optional[float]]],
-                 exact_values: int = EXACT_VALUES):
+                 exact_values: int = EXACT_VALUES, extendable: bool = False):
         """`limit`: one limit for every point, or one per point (None for a
-        point without one), or None."""
+        point without one), or None. `extendable`, for a study that may stop
+        before `samples` (see stop): the totals are kept while they fit the
+        budget, whatever `samples` is, and go to the histogram once they do
+        not, so that the statistics of the samples folded are those of a
+        study of that many samples."""
         self.samples = samples
         self.points = points
         self.limit = limit
@@ -222,8 +226,10 @@ class StudyStatistics:
         self.minimum = np.full(points, np.inf)
         self.maximum = np.full(points, -np.inf)
         self.exceeding = np.zeros(points, dtype=np.int64)
-        self.exact = samples * points <= exact_values
-        self.values = np.empty((samples, points), dtype=np.float32) if self.exact else None
+        rows = samples if samples * points <= exact_values else (
+            exact_values // points if extendable else 0)
+        self.exact = rows > 0
+        self.values = np.empty((rows, points), dtype=np.float32) if self.exact else None
         self.sketch = None if self.exact else LogHistogram(points)
 
     def add(self, start: int, totals: np.ndarray, block: Optional[int] = None) -> None:
@@ -254,10 +260,23 @@ class StudyStatistics:
         self.maximum = np.maximum(self.maximum, x.max(axis=0))
         if self.limited.any():
             self.exceeding += (x > self.limits).sum(axis=0)
+        if self.exact and start + nb > self.values.shape[0]:
+            # More totals than the budget holds: the histogram takes them all,
+            # with the same counts as had it taken them batch by batch.
+            self.sketch = LogHistogram(self.points)
+            self.sketch.add(self.values[:start])
+            self.exact, self.values = False, None
         if self.exact:
             self.values[start:start + nb] = totals
         else:
             self.sketch.add(totals)
+
+    def stop(self) -> None:
+        """Ends the statistics at the samples folded so far: they are then
+        those of a study of that many samples."""
+        self.samples = self.n
+        if self.exact:
+            self.values = self.values[:self.n]
 
     @property
     def std(self) -> np.ndarray:

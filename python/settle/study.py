@@ -20,7 +20,11 @@ Each --vary names a scale factor and its distribution:
   normal(MEAN,SD)  lognormal(MEAN,SD)  uniform(LOW,HIGH)
 
 (lognormal takes the mean and standard deviation of the factor itself). The
-factors are independent; a factor that is not positive stops the study. The
+factors are independent unless --correlate A,B=RHO gives two of them (by
+number, 1 up, or TARGET:WHICH) a rank correlation: a Gaussian copula mixes
+their standard normals by the Cholesky factor of the matrix of
+2 sin(pi RHO / 6) before each factor's quantile (see StudyPlan.factors). A
+factor that is not positive stops the study. The
 stored value of a sample is the deck's value times its factors, rounded to
 single precision (c_v and c_h are held in double); two factors on one
 value multiply.
@@ -44,6 +48,12 @@ samples is made whole, once per worker; the Sobol' points of a batch are
 read from the sequence at the batch's first sample. Either way the factors
 of sample i are the same whatever the batches and workers.
 
+With --target-error E the study samples until the 95 % interval of every
+probability of exceeding a limit is within E of the probability (half its
+width over it), checked after 1, 2, 4, ... fold blocks (sobol: 256, 512,
+... samples) and at --samples, the most; the results are those of a study
+of the samples it stopped at (see run_study). Not with lhs.
+
 The samples run on local worker processes (--workers, all cores by default,
 never more than there are batches) or, with --scheduler tcp://HOST:PORT, on
 a Dask distributed cluster, in tasks of whole blocks of FOLD_BLOCK samples
@@ -63,6 +73,14 @@ to another output's file (by name, symbolic or hard link) is refused before
 the study runs; each
 file is replaced whole by renaming, so a write that fails leaves the file
 that was there. More than 10**9 samples run only with --force.
+
+With --sobol-indices N the study also estimates each factor's Sobol'
+first-order and total index of every point's settlement from N base samples
+(settle.sensitivity), to PREFIX-sobol.csv, PREFIX.json and the tornado chart;
+with --reliability form or is, the small probability of each point with a
+limit exceeding it, by FORM and importance sampling about its design point
+(settle.reliability, with OpenTURNS), to PREFIX-reliability.csv and
+PREFIX.json.
 """
 
 from __future__ import annotations
@@ -71,7 +89,9 @@ import argparse
 import concurrent.futures
 import contextlib
 import csv
+import gc
 import io
+import itertools
 import json
 import math
 import multiprocessing
@@ -92,8 +112,13 @@ import _settle
 import settle
 
 from .files import _temporary_beside, checked_name, write_files
-from .figures import FIGURES, figure_texts, histogram_figure
-from .stats import PERCENTILES, Z95, StudyStatistics
+from .figures import FIGURES, figure_texts, histogram_figure, tornado_figure
+from .reliability import IS_SAMPLES, METHODS as RELIABILITY_METHODS
+from .reliability import (check_reliability_request, reliability, reliability_csv_text,
+                          reliability_statements, reliability_summary)
+from .sensitivity import (check_sobol_request, sobol_csv_text, sobol_indices, sobol_statements,
+                          sobol_summary, sobol_warnings)
+from .stats import PERCENTILES, Z95, StudyStatistics, wilson_interval
 from .trace import StudyTrace
 
 __all__ = ["Variation", "StudyError", "StudyPlan", "StudyResult", "parse_variation",
@@ -306,6 +331,108 @@ def check_sampling(sampling: str, samples: int) -> None:
                              "most Sobol' points of 30 bits")
 
 
+def normal_correlation(rank: Union[float, np.ndarray]) -> Union[float, np.ndarray]:
+    """The correlation of two standard normals whose rank (Spearman)
+    correlation is `rank`: 2 sin(pi rank / 6), the Gaussian copula's rule."""
+    return 2.0 * np.sin(np.pi * np.asarray(rank, dtype=np.float64) / 6.0)
+
+
+def _factor_number(variations: Sequence[Variation], key, text: str) -> int:
+    """The index (0 up) of the factor a --correlate item names: its number,
+    1 up in the order of the --vary options, or its TARGET:WHICH when one
+    --vary alone has it."""
+    if isinstance(key, (int, np.integer)) or (isinstance(key, str) and key.strip().isdigit()):
+        n = int(key)
+        if not 1 <= n <= len(variations):
+            raise StudyError(f"--correlate {text}: there is no factor {n} (1 to "
+                             f"{len(variations)}, in the order of the --vary options)")
+        return n - 1
+    name = str(key).strip()
+    found = [k for k, v in enumerate(variations) if f"{v.target}:{v.which}" == name]
+    if len(found) > 1:
+        raise StudyError(f"--correlate {text}: {found[0] + 1} and {found[1] + 1} both vary "
+                         f"{name}; name the factor by its number")
+    if not found:
+        raise StudyError(f"--correlate {text}: no --vary varies {name!r} (give TARGET:WHICH "
+                         "as in its --vary, or the factor's number)")
+    return found[0]
+
+
+def correlation_matrix(variations: Sequence[Variation], correlation) -> Optional[np.ndarray]:
+    """The rank (Spearman) correlation matrix of the factors, None when they
+    are independent. `correlation` is None, a mapping {(A, B): RHO} with A and
+    B factor numbers (1 up, in the order of the variations) or their
+    TARGET:WHICH, or a square matrix. Refused: a correlation outside -1 to
+    1, a factor paired with itself or a pair given twice, a matrix that is
+    not symmetric or has a diagonal other than 1, and one that is not
+    positive definite (nor the normals' matrix 2 sin(pi rho / 6) it gives)."""
+    if correlation is None or (isinstance(correlation, dict) and not correlation):
+        return None
+    d = len(variations)
+    if isinstance(correlation, dict):
+        matrix = np.eye(d)
+        given = {}
+        for (a, b), rho in correlation.items():
+            text = f"{a},{b}={rho}"
+            i, j = _factor_number(variations, a, text), _factor_number(variations, b, text)
+            if i == j:
+                raise StudyError(f"--correlate {text}: a factor is correlated with itself")
+            if not (math.isfinite(float(rho)) and -1.0 <= float(rho) <= 1.0):
+                raise StudyError(f"--correlate {text}: a rank correlation is -1 to 1")
+            pair = (min(i, j), max(i, j))
+            if pair in given:
+                raise StudyError(f"--correlate {text}: factors {i + 1} and {j + 1} are "
+                                 f"correlated already ({given[pair]})")
+            given[pair] = text
+            matrix[i, j] = matrix[j, i] = float(rho)
+        shown = "the rank correlations given"
+    else:
+        matrix = np.array(correlation, dtype=np.float64)
+        if matrix.shape != (d, d):
+            raise StudyError(f"the correlation matrix is {'x'.join(map(str, matrix.shape))}, "
+                             f"not {d}x{d} for the {d} factors")
+        if not np.isfinite(matrix).all():
+            raise StudyError("the correlation matrix is not finite")
+        for i, j in itertools.product(range(d), range(d)):
+            if i == j and matrix[i, j] != 1.0:
+                raise StudyError(f"the correlation matrix has {matrix[i, j]:g}, not 1, on its "
+                                 f"diagonal (factor {i + 1})")
+            if i < j and matrix[i, j] != matrix[j, i]:
+                raise StudyError(f"the correlation matrix is not symmetric: {matrix[i, j]:g} of "
+                                 f"factors {i + 1},{j + 1} but {matrix[j, i]:g} of {j + 1},{i + 1}")
+            if not -1.0 <= matrix[i, j] <= 1.0:
+                raise StudyError(f"the correlation {matrix[i, j]:g} of factors {i + 1},{j + 1} "
+                                 "is outside -1 to 1")
+        shown = "the correlation matrix"
+    if not (matrix != np.eye(d)).any():
+        return None
+    least = float(np.linalg.eigvalsh(matrix).min())
+    if not least > 1e-12:
+        raise StudyError(f"{shown} cannot hold together: their matrix is not positive definite "
+                         f"(its least eigenvalue is {least:.3g})")
+    try:
+        np.linalg.cholesky(_normal_matrix(matrix))
+    except np.linalg.LinAlgError:
+        raise StudyError(f"{shown} give normals' correlations 2 sin(pi rho / 6) whose matrix "
+                         "is not positive definite") from None
+    return matrix
+
+
+def _normal_matrix(rank: np.ndarray) -> np.ndarray:
+    normal = normal_correlation(rank)
+    np.fill_diagonal(normal, 1.0)
+    return normal
+
+
+def _copula(rank: Optional[np.ndarray]) -> Optional[Tuple[np.ndarray, np.ndarray]]:
+    """(the factors correlated with another, the lower Cholesky factor of
+    their normals' correlation matrix), None without a correlation."""
+    if rank is None:
+        return None
+    coupled = np.flatnonzero((rank != np.eye(len(rank))).any(axis=1))
+    return coupled, np.linalg.cholesky(_normal_matrix(rank[np.ix_(coupled, coupled)]))
+
+
 def _truncnormal_parameters(p: Sequence[float]) -> Tuple[float, float, float, float]:
     """(mean, sd, low, high) of a truncnormal: without bounds, 0 to infinity."""
     return (p[0], p[1], 0.0, math.inf) if len(p) == 2 else tuple(p)
@@ -474,6 +601,8 @@ class StudyPlan:
     time: Optional[float] = None
     sampling: str = "mc"  # a key of SAMPLINGS
     samples: Optional[int] = None  # the study's, which lhs and sobol need
+    # The factors' rank correlation matrix, or None (see correlation_matrix).
+    correlation: Optional[np.ndarray] = None
 
     def __post_init__(self):
         if not 0 <= self.seed < 2 ** 128:
@@ -488,16 +617,20 @@ class StudyPlan:
             except StudyError as e:
                 raise StudyError(f"{v}: {e}") from None
             _resolve(self.problem, v, self.consolidation)
+        self.correlation = correlation_matrix(self.variations, self.correlation)
         self._local = threading.local()
+        self._copula = _copula(self.correlation)
 
     def __getstate__(self):
         return {"problem": self.problem, "variations": self.variations, "seed": self.seed,
                 "consolidation": self.consolidation, "time": self.time,
-                "sampling": self.sampling, "samples": self.samples}
+                "sampling": self.sampling, "samples": self.samples,
+                "correlation": self.correlation}
 
     def __setstate__(self, state):
         self.__dict__.update(state)
         self._local = threading.local()
+        self._copula = _copula(self.__dict__.setdefault("correlation", None))
 
     @property
     def blocks_per_sample(self) -> int:
@@ -559,22 +692,38 @@ class StudyPlan:
             return engine.random(stop - start)
 
     def factors(self, start: int, stop: int) -> np.ndarray:
-        """[sample, factor] of samples start to stop - 1."""
+        """[sample, factor] of samples start to stop - 1. Correlated factors
+        (a Gaussian copula): the standard normals of their probabilities (of
+        the design), or with mc of their two uniforms (Box-Muller), mixed by
+        the Cholesky factor of the normals' correlation matrix, back to
+        probabilities and to each factor's distribution by its quantile."""
+        coupled = [] if self._copula is None else self._copula[0].tolist()
         if self.sampling != "mc":
             u = self.design(start, stop)
+            if coupled:
+                from scipy import special
+                u = u.copy()  # the hypercube's own rows are a view
+                z = special.ndtri(np.clip(u[:, coupled], 2.0 ** -53, 1.0 - 2.0 ** -53))
+                u[:, coupled] = special.ndtr(z @ self._copula[1].T)
             out = np.empty((stop - start, len(self.variations)))
             for k, v in enumerate(self.variations):
                 out[:, k] = v.quantile(u[:, k])
-                bad = np.flatnonzero(~(np.isfinite(out[:, k]) & (out[:, k] > 0)))
-                if bad.size:
-                    raise StudyError(f"sample {start + int(bad[0])}: the factor "
-                                     f"{float(out[bad[0], k])!r} of {v} is not positive; a "
-                                     "lognormal factor never is")
+                self._check_positive(out, k, start)
             return out
-        u = self.uniforms(start, stop).tolist()
         out = np.empty((stop - start, len(self.variations)))
-        for i, row in enumerate(u):
+        drawn = self.uniforms(start, stop)
+        if coupled:
+            from scipy import special
+            u = drawn[:, coupled]
+            z = np.sqrt(-2.0 * np.log1p(-u[:, :, 0])) * np.cos(2.0 * np.pi * u[:, :, 1])
+            mixed = special.ndtr(z @ self._copula[1].T)
+            for j, k in enumerate(coupled):
+                out[:, k] = self.variations[k].quantile(mixed[:, j])
+                self._check_positive(out, k, start)
+        for i, row in enumerate(drawn.tolist()):
             for k, v in enumerate(self.variations):
+                if k in coupled:
+                    continue
                 f = (v.draw(self.generator(k, start + i)) if v.distribution in _GENERATED
                      else v.factor(row[k][0], row[k][1]))
                 if not (f > 0 and math.isfinite(f)):
@@ -582,6 +731,13 @@ class StudyPlan:
                                      "positive; a lognormal factor never is")
                 out[i, k] = f
         return out
+
+    def _check_positive(self, out: np.ndarray, k: int, start: int) -> None:
+        bad = np.flatnonzero(~(np.isfinite(out[:, k]) & (out[:, k] > 0)))
+        if bad.size:
+            raise StudyError(f"sample {start + int(bad[0])}: the factor "
+                             f"{float(out[bad[0], k])!r} of {self.variations[k]} is not "
+                             "positive; a lognormal factor never is")
 
     def prepared(self) -> _Prepared:
         """This process's (or thread's) working copy, made at the first call."""
@@ -675,13 +831,48 @@ def _pool_init(plan: StudyPlan):
     _POOL_PLAN = plan
 
 
+@contextlib.contextmanager
+def _collector_paused():
+    """The cyclic garbage collector held off while a task runs: the factors
+    of a task make a few Python lists a sample, each freed by its reference
+    count but each counted towards a collection, and on a Dask worker,
+    among the many objects of Dask itself, the collections they set off
+    took a sixth of its time. Of the tasks of a worker's threads, the one
+    that found the collector running starts it again when it ends."""
+    running = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if running:
+            gc.enable()
+
+
+@contextlib.contextmanager
+def _objects_frozen():
+    """The objects of this process set aside from the garbage collector's
+    full collections (gc.freeze) while the study runs its tasks from here:
+    a Dask client's are many (with a LocalCluster's scheduler, which then
+    waits as well), and each full collection walked them all. They are
+    given back after, unless some were set aside already (by the caller)."""
+    freezing = gc.get_freeze_count() == 0
+    if freezing:
+        gc.freeze()
+    try:
+        yield
+    finally:
+        if freezing:
+            gc.unfreeze()
+
+
 def _run_task(plan: StudyPlan, start: int, stop: int) -> Tuple[np.ndarray, float]:
     """A task on a worker: the studied values of samples start to stop - 1
     and the seconds they took, the worker's preparation aside."""
     plan.prepared()
-    began = time.perf_counter()
-    totals = plan.run_batch(start, stop)
-    return totals, time.perf_counter() - began
+    with _collector_paused():
+        began = time.perf_counter()
+        totals = plan.run_batch(start, stop)
+        return totals, time.perf_counter() - began
 
 
 def _pool_task(start: int, stop: int) -> Tuple[np.ndarray, float]:
@@ -742,7 +933,7 @@ class PairStatistics:
     def __init__(self, problem: settle.Problem, pairs: Sequence[Tuple[int, int]], samples: int,
                  differential_limit: Optional[float] = None,
                  distortion_limit: Union[None, str, float, DistortionLimit] = None,
-                 exact_values: Optional[int] = None):
+                 exact_values: Optional[int] = None, extendable: bool = False):
         numbers = [p.number for p in problem.points]
         self.pairs = [(int(a), int(b)) for a, b in pairs]
         self.differential_limit = (None if differential_limit is None else
@@ -776,6 +967,7 @@ class PairStatistics:
         # The pairs apart in plan, which alone have a distortion.
         self.spaced = [k for k, d in enumerate(self.distance) if d > 0]
         kwargs = {} if exact_values is None else {"exact_values": exact_values}
+        kwargs["extendable"] = extendable
         self.differential = StudyStatistics(samples, len(self.pairs), self.differential_limit,
                                             **kwargs)
         self.distortion = StudyStatistics(
@@ -785,11 +977,17 @@ class PairStatistics:
     def add(self, start: int, values: np.ndarray, block: Optional[int] = None) -> None:
         """Folds the studied settlements [sample, point] of the batch
         beginning at sample `start` (see StudyStatistics.add)."""
+        differential, distortion = self.quantities(values)
+        self.differential.add(start, differential, block)
+        self.distortion.add(start, distortion, block)
+
+    def quantities(self, values: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
+        """The differential settlements [sample, pair] and the distortions
+        [sample, pair apart in plan] of the studied settlements [sample, point]."""
         x = values.astype(np.float64)
         differential = np.abs(x[:, self.first] - x[:, self.second])
-        self.differential.add(start, differential, block)
         lengths = self.settlement_per_length * np.array([self.distance[k] for k in self.spaced])
-        self.distortion.add(start, differential[:, self.spaced] / lengths, block)
+        return differential, differential[:, self.spaced] / lengths
 
     def table(self) -> List[dict]:
         """Per pair: pair ("P-Q"), first, second, distance (in the length
@@ -854,6 +1052,14 @@ class StudyResult:
     time: Optional[float] = None
     trace: Optional[StudyTrace] = None  # for the convergence and tornado figures
     pairs: Optional[PairStatistics] = None  # of the point pairs, if any are studied
+    sampling: str = "mc"
+    correlation: Optional[np.ndarray] = None  # the factors' rank correlations
+    target_error: Optional[float] = None
+    target_error_met: Optional[bool] = None
+    # The largest relative error (see relative_errors) at the last check,
+    # and what it is of ("point 3").
+    target_error_reached: Optional[float] = None
+    target_error_worst: Optional[str] = None
 
     @property
     def point_numbers(self) -> List[int]:
@@ -938,6 +1144,93 @@ class StudyResult:
         return lines
 
 
+def check_target_error(target_error: Optional[float], sampling: str) -> Optional[float]:
+    """A target error: a positive finite number, of a sampling that extends
+    (mc or sobol; a Latin hypercube of N samples is not the first N of a
+    larger one)."""
+    if target_error is None:
+        return None
+    if not (math.isfinite(target_error) and target_error > 0):
+        raise StudyError(f"--target-error {target_error!r}: the target error is a positive "
+                         "number, e.g. 0.1 for a 95 % interval within 10 % of each "
+                         "probability of exceeding")
+    if sampling == "lhs":
+        raise StudyError("--target-error with --sampling lhs: a Latin hypercube does not "
+                         "extend, its first samples are no hypercube of their own; use "
+                         "--sampling mc or sobol")
+    return float(target_error)
+
+
+def target_checks(samples: int, sampling: str) -> List[int]:
+    """The sample counts a study with a target error is checked at: after
+    1, 2, 4, 8, ... fold blocks (with sobol, at the powers of two from 256,
+    whose points alone are balanced), and at `samples`, the most."""
+    first = 256 if sampling == "sobol" else FOLD_BLOCK
+    checks = []
+    while first < samples:
+        checks.append(first)
+        first *= 2
+    return checks + [samples]
+
+
+def relative_errors(statistics: StudyStatistics, pairs: Optional["PairStatistics"],
+                    more: np.ndarray, numbers: Sequence[int]) -> List[Tuple[float, str]]:
+    """(error, what it is of) of every probability of exceeding a limit that
+    a study reports: the half-width of its 95 % (Wilson) interval relative
+    to the probability (infinite while no sample exceeds), for the samples
+    folded into the statistics and the studied settlements [sample, point]
+    `more` that follow them; `numbers` are the points' numbers."""
+    n = statistics.n + more.shape[0]
+    groups = [(statistics, more.astype(np.float64), [f"point {p}" for p in numbers])]
+    if pairs is not None:
+        differential, distortion = pairs.quantities(more)
+        names = [f"pair {a}-{b}" for a, b in pairs.pairs]
+        groups += [(pairs.differential, differential,
+                    [f"{name} differential settlement" for name in names]),
+                   (pairs.distortion, distortion,
+                    [f"{names[k]} angular distortion" for k in pairs.spaced])]
+    errors = []
+    for s, x, what in groups:
+        k = s.exceeding + (x > s.limits).sum(axis=0)
+        for p in np.flatnonzero(s.limited):
+            low, high = wilson_interval(int(k[p]), n)
+            errors.append((math.inf if k[p] == 0 else (high - low) / 2 / (int(k[p]) / n),
+                           what[p]))
+    return errors
+
+
+class _TargetError:
+    """Where a study with a target error stops: at the first check (see
+    target_checks) at which every relative error (see relative_errors) is
+    at most the target, or at the most samples."""
+
+    def __init__(self, error: float, samples: int, sampling: str, numbers: Sequence[int]):
+        self.error = error
+        self.checks = target_checks(samples, sampling)
+        self.numbers = numbers
+        self.next = 0
+        self.met = False
+        # The largest relative error at the last check, and what it is of.
+        self.reached, self.worst = math.inf, ""
+
+    def cut(self, statistics, pairs, batch: np.ndarray) -> np.ndarray:
+        """The part of the batch that follows the samples folded to be
+        folded: all of it, or its samples up to the check the target is met
+        at."""
+        start = statistics.n
+        while (not self.met and self.next < len(self.checks)
+               and self.checks[self.next] <= start + batch.shape[0]):
+            check = self.checks[self.next]
+            self.next += 1
+            self.reached, self.worst = max(relative_errors(statistics, pairs,
+                                                           batch[:check - start], self.numbers),
+                                           key=lambda e: e[0])
+            if self.reached <= self.error:
+                self.met = True
+                return batch[:check - start]
+        return batch
+
+
 def run_study(problem: settle.Problem, variations: Sequence[Variation], samples: int,
               seed: int = 0, limit: Union[None, float, Dict[int, float]] = None,
               workers: Optional[int] = None, scheduler=None, progress=None,
@@ -946,7 +1239,8 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
               at_time: Optional[float] = None, samples_out=None,
               dashboard_address: Optional[str] = None, sampling: str = "mc",
               pairs: Sequence[Tuple[int, int]] = (), differential_limit: Optional[float] = None,
-              distortion_limit: Union[None, str, float, DistortionLimit] = None) -> StudyResult:
+              distortion_limit: Union[None, str, float, DistortionLimit] = None,
+              target_error: Optional[float] = None, correlation=None) -> StudyResult:
     """Runs `samples` samples of the problem, each with its own factors, on
     `workers` local processes (1: in this process; None: all cores) or on the
     Dask cluster whose scheduler address (or distributed.Client) is given,
@@ -964,7 +1258,18 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
 
     `pairs` are (P, Q) point numbers whose differential settlement and
     angular distortion are studied (see PairStatistics), against
-    `differential_limit` (settlement unit) and `distortion_limit` (1/N)."""
+    `differential_limit` (settlement unit) and `distortion_limit` (1/N).
+
+    With `target_error` E the study stops at the first check (after 1, 2,
+    4, ... fold blocks, with sobol at 256, 512, ... samples; see
+    target_checks) at which the 95 % interval of every probability of
+    exceeding a limit it reports is within E of the probability, half its
+    width over the probability; `samples` is the most. The result is that of
+    a study of as many samples, and says whether the target was met.
+
+    `correlation` gives the factors' rank (Spearman) correlations, a dict
+    {(A, B): RHO} of factor numbers (1 up) or TARGET:WHICH, or a matrix (see
+    correlation_matrix); the factors are joined by a Gaussian copula."""
     if samples < 1:
         raise StudyError("a study needs at least one sample")
     _check_time(consolidation, at_time)
@@ -972,14 +1277,23 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     # A deck (or consolidation data) that cannot be computed fails here, once.
     _studied(problem, consolidation, at_time)
     plan = StudyPlan(problem, list(variations), int(seed), consolidation, at_time, sampling,
-                     samples)
+                     samples, correlation)
+    target_error = check_target_error(target_error, sampling)
     kwargs = {} if exact_values is None else {"exact_values": exact_values}
+    kwargs["extendable"] = target_error is not None
     stats = StudyStatistics(samples, len(problem.points), point_limits(problem, limit), **kwargs)
     if not pairs and (differential_limit is not None or distortion_limit is not None):
         raise StudyError("--differential-limit and --distortion-limit are of point pairs: "
                          "give --pair P,Q")
     pair_stats = (PairStatistics(problem, pairs, samples, differential_limit, distortion_limit,
-                                 exact_values) if pairs else None)
+                                 exact_values, target_error is not None) if pairs else None)
+    numbers = [p.number for p in problem.points]
+    target = (None if target_error is None else
+              _TargetError(target_error, samples, sampling, numbers))
+    if target is not None and not relative_errors(stats, pair_stats, np.empty((0, stats.points)),
+                                                  numbers):
+        raise StudyError("--target-error is of the probabilities of exceeding a limit: give "
+                         "--limit (or, with --pair, --differential-limit or --distortion-limit)")
     # No more workers than fold blocks: the others would wait for none.
     workers = min(workers or _local_cores(), batch_count(samples))
     tasks = _Tasks(samples, workers)
@@ -992,9 +1306,13 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
 
     def fold(start, totals, seconds):
         tasks.timed(totals.shape[0], seconds)
+        if target is not None and target.met:
+            return  # a task taken before the target was met
         pending[start] = totals
         while stats.n in pending:
             batch = pending.pop(stats.n)
+            if target is not None:
+                batch = target.cut(stats, pair_stats, batch)
             if out is not None:
                 out.write(stats.n, batch)
             if trace.wants_factors(stats.n):
@@ -1004,6 +1322,11 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
                 pair_stats.add(stats.n, batch, FOLD_BLOCK)
             stats.add(stats.n, batch, FOLD_BLOCK)
             trace.record(stats)
+            if target is not None and target.met:
+                # No more tasks; those taken are let finish.
+                tasks.next = tasks.samples
+                pending.clear()
+                break
         bar.update(stats.n)
 
     try:
@@ -1025,10 +1348,19 @@ def run_study(problem: settle.Problem, variations: Sequence[Variation], samples:
     finally:
         if out is not None:
             out.discard()
+    if target is not None:
+        for s in [stats] + ([] if pair_stats is None else
+                            [pair_stats.differential, pair_stats.distortion]):
+            s.stop()
+        trace.stop(stats)
+        bar.total = stats.n
     bar.update(stats.n)
-    return StudyResult(problem, list(variations), samples, int(seed), limit, stats, engine,
+    return StudyResult(problem, list(variations), stats.n, int(seed), limit, stats, engine,
                        time.monotonic() - began, plan.consolidation, plan.time, trace,
-                       pair_stats)
+                       pair_stats, sampling, plan.correlation, target_error,
+                       None if target is None else target.met,
+                       None if target is None else target.reached,
+                       None if target is None else target.worst)
 
 
 def point_limits(problem: settle.Problem,
@@ -1095,6 +1427,12 @@ LOCAL_HOST = "127.0.0.1"
 # The Dask setting that turns the workers' profiler on or off
 # (DASK_DISTRIBUTED__WORKER__PROFILE__ENABLED=False for `dask worker`).
 WORKER_PROFILER = "distributed.worker.profile.enabled"
+# The C library's memory settings of the worker processes a LocalCluster of
+# the study starts. Dask's own (MALLOC_TRIM_THRESHOLD_ 64 KiB) hands freed
+# memory back at once, and the arrays of every task then come from fresh
+# pages; a study's workers hold little, and with these took about 3 % less
+# time over the same samples.
+WORKER_MEMORY = {"MALLOC_TRIM_THRESHOLD_": 1 << 30, "MALLOC_MMAP_THRESHOLD_": 1 << 25}
 
 
 def local_cluster(workers: Optional[int] = None, host: str = LOCAL_HOST,
@@ -1106,17 +1444,29 @@ def local_cluster(workers: Optional[int] = None, host: str = LOCAL_HOST,
     import dask
     from distributed import LocalCluster
 
-    # The workers' statistical profiler, which samples their threads a
-    # hundred times a second, costs the samples about a tenth of their time.
-    with dask.config.set({WORKER_PROFILER: False}):
-        return LocalCluster(n_workers=workers or _local_cores(), threads_per_worker=1,
-                            processes=True, host=host, dashboard_address=dashboard_address,
-                            worker_dashboard_address=None,
-                            # The scheduler's HTTP server (health, metrics)
-                            # serves even without a dashboard: on `host` too,
-                            # any port.
-                            scheduler_kwargs=None if dashboard_address is not None else
-                            {"dashboard_address": f"{host}:0"})
+    # The workers inherit the memory settings from this process's
+    # environment (where Dask takes them before its own), which is put back
+    # as it was once they are started.
+    given = {name: os.environ.get(name) for name in WORKER_MEMORY}
+    try:
+        os.environ.update({name: str(value) for name, value in WORKER_MEMORY.items()})
+        # The workers' statistical profiler, which samples their threads a
+        # hundred times a second, costs the samples a tenth of their time.
+        with dask.config.set({WORKER_PROFILER: False}):
+            return LocalCluster(n_workers=workers or _local_cores(), threads_per_worker=1,
+                                processes=True, host=host, dashboard_address=dashboard_address,
+                                worker_dashboard_address=None,
+                                # The scheduler's HTTP server (health, metrics)
+                                # serves even without a dashboard: on `host`
+                                # too, any port.
+                                scheduler_kwargs=None if dashboard_address is not None else
+                                {"dashboard_address": f"{host}:0"})
+    finally:
+        for name, value in given.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
 
 
 def _run_pool(plan, tasks, workers, fold) -> str:
@@ -1124,9 +1474,8 @@ def _run_pool(plan, tasks, workers, fold) -> str:
     # no other thread, otherwise they start afresh.
     forkable = "fork" in multiprocessing.get_all_start_methods() and threading.active_count() == 1
     context = multiprocessing.get_context("fork" if forkable else "spawn")
-    with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context,
-                                                initializer=_pool_init,
-                                                initargs=(plan,)) as pool:
+    with _objects_frozen(), concurrent.futures.ProcessPoolExecutor(
+            workers, mp_context=context, initializer=_pool_init, initargs=(plan,)) as pool:
         inflight = {}
 
         def submit(most):
@@ -1158,46 +1507,53 @@ def _submit(client, plan, task):
 
 
 def _run_dask(plan, tasks, scheduler, fold) -> str:
-    from distributed import Client, as_completed
+    from distributed import Client
 
     own = not isinstance(scheduler, Client)
     client = Client(scheduler, set_as_default=False) if own else scheduler
     try:
-        threads = sum(client.nthreads().values()) or 1
-        tasks.workers = threads
-        # The problem goes to every worker once; the tasks name it.
-        plan_future = client.scatter(plan, broadcast=True, hash=False)
-        inflight = {}
-        # The results are fetched as the tasks finish, in the background.
-        queue = as_completed(loop=client.loop, with_results=True)
-
-        def submit(most):
-            # One first (timed) task per thread, then up to `most` in flight.
-            while len(inflight) < most:
-                task = tasks.take()
-                if task is None:
-                    return
-                f = _submit(client, plan_future, task)
-                inflight[f.key] = (f, task[0])
-                queue.add(f)
-
-        try:
-            submit(threads)
-            for f, result in queue:
-                _, start = inflight.pop(f.key)
-                if isinstance(result, BaseException):
-                    raise StudyError(f"the task of samples from {start} was lost: {result!r}")
-                fold(start, *result)
-                f.release()
-                submit(TASKS_IN_FLIGHT * threads)
-        except BaseException:
-            with contextlib.suppress(Exception):
-                client.cancel([f for f, _ in inflight.values()])
-            raise
-        return f"Dask cluster at {client.scheduler_info()['address']} ({threads} threads)"
+        with _objects_frozen():
+            return _run_on_client(client, plan, tasks, fold)
     finally:
         if own:
             client.close()
+
+
+def _run_on_client(client, plan, tasks, fold) -> str:
+    from distributed import as_completed
+
+    threads = sum(client.nthreads().values()) or 1
+    tasks.workers = threads
+    # The problem goes to every worker once; the tasks name it.
+    plan_future = client.scatter(plan, broadcast=True, hash=False)
+    inflight = {}
+    # The results are fetched as the tasks finish, in the background.
+    queue = as_completed(loop=client.loop, with_results=True)
+
+    def submit(most):
+        # One first (timed) task per thread, then up to `most` in flight.
+        while len(inflight) < most:
+            task = tasks.take()
+            if task is None:
+                return
+            f = _submit(client, plan_future, task)
+            inflight[f.key] = (f, task[0])
+            queue.add(f)
+
+    try:
+        submit(threads)
+        for f, result in queue:
+            _, start = inflight.pop(f.key)
+            if isinstance(result, BaseException):
+                raise StudyError(f"the task of samples from {start} was lost: {result!r}")
+            fold(start, *result)
+            f.release()
+            submit(TASKS_IN_FLIGHT * threads)
+    except BaseException:
+        with contextlib.suppress(Exception):
+            client.cancel([f for f, _ in inflight.values()])
+        raise
+    return f"Dask cluster at {client.scheduler_info()['address']} ({threads} threads)"
 
 
 def csv_text(result: StudyResult) -> str:
@@ -1228,6 +1584,26 @@ def csv_text(result: StudyResult) -> str:
     return out.getvalue()
 
 
+# What --target-error holds to, as the JSON summary states it.
+TARGET_ERROR_RULE = ("the half-width of the 95 % (Wilson) interval of every probability of "
+                     "exceeding a limit, over the probability, at most the target error")
+
+
+def float32_text(value) -> str:
+    """A single-precision value at the fewest digits that read back to it."""
+    return np.format_float_positional(np.float32(value), unique=True, trim="-")
+
+
+def correlation_records(rank: Optional[np.ndarray]) -> List[dict]:
+    """The correlated pairs of factors (numbers 1 up) with their rank
+    correlation and the normals' correlation of the copula."""
+    if rank is None:
+        return []
+    return [{"factors": [i + 1, j + 1], "rank": float(rank[i, j]),
+             "normal": float(normal_correlation(rank[i, j]))}
+            for i, j in itertools.combinations(range(len(rank)), 2) if rank[i, j] != 0]
+
+
 def summary(result: StudyResult) -> dict:
     out = {
         "deck": result.problem.name,
@@ -1242,9 +1618,28 @@ def summary(result: StudyResult) -> dict:
         out["time_unit"] = result.consolidation.time_unit.upper()
     out.update({
         "vary": [str(v) for v in result.variations],
+        "sampling": result.sampling,
+        "correlation": correlation_records(result.correlation),
+        "target_error": result.target_error,
+        "target_error_met": result.target_error_met,
+    })
+    if result.target_error is not None:
+        reached = result.target_error_reached
+        out.update({
+            "target_error_rule": TARGET_ERROR_RULE,
+            "target_error_reached": reached if math.isfinite(reached) else None,
+            "target_error_of": result.target_error_worst,
+        })
+    out.update({
         "percentiles": result.statistics.method,
         "standard_deviation": "sample (N - 1)",
         "points": result.table(),
+        # The least and greatest studied settlement of each point, single
+        # precision values at their own shortest digits.
+        "extremes": [{"point": n, "min": float(float32_text(low)),
+                      "max": float(float32_text(high))}
+                     for n, low, high in zip(result.point_numbers, result.statistics.minimum,
+                                             result.statistics.maximum)],
     })
     if result.pairs is not None:
         pairs = result.pairs
@@ -1367,6 +1762,47 @@ def _limits(items: Sequence[Tuple[Optional[int], float]]
     return (common[0] if common else None), each
 
 
+def _correlate_item(text: str) -> Tuple[Tuple[str, str], float]:
+    """A --correlate item A,B=RHO: the two factors as given and RHO."""
+    pair, equals, value = text.rpartition("=")
+    names = pair.split(",")
+    try:
+        if not equals or len(names) != 2 or not all(n.strip() for n in names):
+            raise ValueError
+        rho = float(value)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not A,B=RHO, two factors and their "
+                                         "rank correlation") from None
+    return (names[0].strip(), names[1].strip()), rho
+
+
+def _correlations(items: Sequence[Tuple[Tuple[str, str], float]]) -> Dict[Tuple[str, str], float]:
+    given = {}
+    for pair, rho in items:
+        if pair in given:
+            raise StudyError(f"--correlate {pair[0]},{pair[1]}: the pair is given twice "
+                             f"({given[pair]:g} and {rho:g})")
+        given[pair] = rho
+    return given
+
+
+def target_statements(result: StudyResult, most: int) -> List[str]:
+    """The console's word on the target error: met, at how many samples; or
+    not, a warning naming what was not within it."""
+    if result.target_error is None:
+        return []
+    e, reached = result.target_error, result.target_error_reached
+    if result.target_error_met:
+        return [f"target error {e:g} met at {result.samples} samples (of {most} at most): the "
+                f"largest relative half-width of a 95 % interval of a probability of exceeding "
+                f"is {reached:.3g}, of {result.target_error_worst}"]
+    why = (f"{result.target_error_worst} exceeds its limit in none of them" if
+           not math.isfinite(reached) else f"the 95 % interval of the probability of "
+           f"exceeding of {result.target_error_worst} is within {reached:.3g} of it")
+    return [f"settle.study: warning: target error {e:g} not met in {result.samples} samples "
+            f"(--samples, the most): {why}"]
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
     parser = argparse.ArgumentParser(
         prog="python3 -m settle.study",
@@ -1387,15 +1823,32 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                              "least one)")
     parser.add_argument("--samples", type=int, default=1000, metavar="N",
                         help=f"the number of samples (1000 by default; more than {MAX_SAMPLES} "
-                             "only with --force)")
+                             "only with --force); with --target-error, the most")
     parser.add_argument("--sampling", choices=SAMPLINGS, default="mc",
                         help="how the factors are drawn: mc, a stream per sample; lhs, a Latin "
                              f"hypercube of the whole study (at most {MAX_LHS_SAMPLES} "
                              "samples); sobol, a scrambled Sobol' sequence (N a power of two) "
                              "(mc by default)")
+    parser.add_argument("--target-error", type=float, metavar="E",
+                        help="samples until the 95 %% interval of every probability of "
+                             "exceeding a limit is within E of the probability (its half-width "
+                             "over the probability, e.g. 0.1 for 10 %%), checked after 1, 2, 4, "
+                             "8, ... blocks of 250 samples (sobol: at 256, 512, ... samples) "
+                             "and at --samples, the most; a probability no sample exceeds never "
+                             "meets it, so give P=L limits for the points that matter. Not with "
+                             "lhs. Not met by --samples: a warning, status 0 (none by default: "
+                             "--samples samples)")
+    parser.add_argument("--correlate", type=_correlate_item, action="append", default=[],
+                        metavar="A,B=RHO",
+                        help="the rank (Spearman) correlation RHO of factors A and B, each "
+                             "its number (1 up, in the order of --vary) or its TARGET:WHICH, "
+                             "e.g. load:T1,load:T2=0.5; joined by a Gaussian copula, the "
+                             "normals correlated 2 sin(pi RHO / 6); with lhs or sobol only the "
+                             "first factor of each correlated set keeps its strata "
+                             "(repeatable; none by default: independent factors)")
     parser.add_argument("--force", action="store_true",
                         help=f"runs a study of more than {MAX_SAMPLES} samples, which takes "
-                             "hours or days")
+                             "hours or days (off by default)")
     parser.add_argument("--seed", type=int, default=0, metavar="S",
                         help="the seed of the samples' streams (0 by default)")
     parser.add_argument("--limit", type=_limit_item, action="append", default=[],
@@ -1439,6 +1892,21 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                              "total settlement)")
     parser.add_argument("--consolidation", metavar="FILE",
                         help="the consolidation file of the deck, for --time (none by default)")
+    parser.add_argument("--sobol-indices", type=int, metavar="N",
+                        help="also estimates each factor's Sobol' first-order and total index "
+                             "of every point's settlement, with 95 %% intervals, from N base "
+                             "samples (N (k + 2) settlements for k factors, run in this "
+                             "process), to PREFIX-sobol.csv, PREFIX.json and the tornado chart; "
+                             "independent factors only (none by default)")
+    parser.add_argument("--reliability", choices=RELIABILITY_METHODS,
+                        help="also the small probability of each point with a --limit (of "
+                             "--points, if given) exceeding it: form, by the first-order "
+                             "reliability method (beta, Phi(-beta) and the design point); is, "
+                             "that and importance sampling about the design point; to "
+                             "PREFIX-reliability.csv and PREFIX.json; independent factors only "
+                             "(none by default)")
+    parser.add_argument("--reliability-samples", type=int, metavar="N",
+                        help="the importance samples of --reliability is (10000 by default)")
     args = parser.parse_args(argv)
 
     try:
@@ -1469,6 +1937,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                 raise StudyError(f"--points: the deck has no settlement point {missing[0]}")
         prefix = args.output or os.path.splitext(os.path.basename(args.deck))[0] + "-study"
         outputs = [prefix + ".csv", prefix + ".json"] + [prefix + f + ".svg" for f in FIGURES]
+        outputs += ([prefix + "-sobol.csv"] if args.sobol_indices is not None else []) + (
+            [prefix + "-reliability.csv"] if args.reliability is not None else [])
         check_outputs(args.deck, outputs + ([] if args.samples_out is None else
                                             [args.samples_out]), args.consolidation)
         common, each = limit
@@ -1480,12 +1950,23 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             limit = common
         if not variations:
             raise StudyError("nothing varies: give at least one --vary TARGET=DISTRIBUTION")
+        check_sobol_request(args.sobol_indices, args.correlate)
+        check_reliability_request(args.reliability, args.reliability_samples,
+                                  point_limits(problem, limit), args.points, args.correlate,
+                                  [p.number for p in problem.points])
         result = run_study(problem, variations, args.samples, args.seed, limit, args.workers,
                            args.scheduler, progress=sys.stderr, consolidation=data,
                            at_time=args.time, samples_out=args.samples_out,
                            dashboard_address=args.dashboard, sampling=args.sampling,
                            pairs=args.pair, differential_limit=args.differential_limit,
-                           distortion_limit=args.distortion_limit)
+                           distortion_limit=args.distortion_limit,
+                           target_error=args.target_error,
+                           correlation=_correlations(args.correlate))
+        sobol = None if args.sobol_indices is None else sobol_indices(
+            problem, variations, args.sobol_indices, args.seed, data, args.time)
+        found = None if args.reliability is None else reliability(
+            problem, variations, point_limits(problem, limit), args.reliability,
+            args.reliability_samples or IS_SAMPLES, args.seed, data, args.time, args.points)
     except settle.ConsolidationError as e:
         # The file's times give way to --time: a rule of the times is its.
         if e.record == "times" and args.time is not None:
@@ -1502,17 +1983,43 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
 
     try:
         figures = figure_texts(result, args.points)
-        write_files(zip(outputs, [csv_text(result).encode(), json_text(result).encode()]
-                        + [figures[f].encode() for f in FIGURES]))
+        extra, files = {}, []
+        if sobol is not None:
+            figures["-tornado"] = tornado_figure(result, args.points, sobol)
+            extra["sobol"] = sobol_summary(sobol)
+            files.append(sobol_csv_text(sobol))
+        if found is not None:
+            extra["reliability"] = reliability_summary(found, variations, args.reliability)
+            files.append(reliability_csv_text(found, variations))
+        json_out = json.dumps({**summary(result), **extra}, indent=2) + "\n" if extra else \
+            json_text(result)
+        write_files(zip(outputs, [csv_text(result).encode(), json_out.encode()]
+                        + [figures[f].encode() for f in FIGURES] + [f.encode() for f in files]))
     except OSError as e:
         print(f"settle.study: cannot write the results: {e}", file=sys.stderr)
         return 1
     for line in result.statements():
         print(line)
-    print(f"{args.samples} samples on {result.engine} in {result.seconds:.1f} s; "
+    for line in target_statements(result, args.samples):
+        print(line, file=sys.stderr if line.startswith("settle.study: warning") else sys.stdout)
+    for line in [] if sobol is None else sobol_warnings(sobol):
+        print(f"settle.study: warning: {line}", file=sys.stderr)
+    for line in [] if sobol is None else sobol_statements(sobol, args.points):
+        print(line)
+    for r in found or []:
+        for line in r.warnings:
+            print(f"settle.study: warning: {line}", file=sys.stderr)
+    for line in [] if found is None else reliability_statements(
+            found, variations, problem.settlement_unit, result.when):
+        print(line)
+    print(f"{result.samples} samples on {result.engine} in {result.seconds:.1f} s; "
           f"wrote {prefix}.csv, {prefix}.json, " + ", ".join(outputs[2:]))
     return 0
 
 
 if __name__ == "__main__":
+    # settle.sensitivity and settle.reliability import this module by its
+    # name: let them find this one, with its StudyError and StudyPlan, not a
+    # second copy.
+    sys.modules.setdefault("settle.study", sys.modules[__name__])
     sys.exit(main())

@@ -51,6 +51,15 @@ class StudyTrace:
         self.std.append(statistics.std.copy())
         self.exceeding.append(statistics.exceeding.copy())
 
+    def stop(self, statistics) -> None:
+        """Ends the trace at the samples folded so far (a study that met its
+        target error): it is then that of a study of that many samples."""
+        self.samples = statistics.n
+        self.kept = min(self.kept, self.samples)
+        self.factors, self.values = self.factors[:self.kept], self.values[:self.kept]
+        if not self.n or self.n[-1] != self.samples:
+            self.record(statistics)
+
 
 def ranks(x: np.ndarray) -> np.ndarray:
     """The ranks 1..n of the values, ties given their mean rank."""

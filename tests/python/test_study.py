@@ -153,12 +153,19 @@ def test_files_of_a_study_without_variation_hold_the_deterministic_values(tmp_pa
         return (f'    {{\n      "point": {n},\n      "mean": {t},\n      "std": 0.0,\n'
                 f'      "p05": {t},\n      "p50": {t},\n      "p95": {t},\n'
                 f'      "p_exceed": {exceed}{more}\n    }}')
+    # The extremes, single precision, at their own shortest digits.
+    s1, s2 = (repr(float(str(v))) for v in settle.compute(problem).total_settlement)
+    extremes = ",\n".join(f'    {{\n      "point": {n},\n      "min": {s},\n'
+                          f'      "max": {s}\n    }}' for n, s in ((1, s1), (2, s2)))
     assert (tmp_path / "s.json").read_text() == (
         '{\n  "deck": "problem",\n  "samples": 5,\n  "seed": 1,\n'
         f'  "limit": {limit!r},\n  "unit": "mm",\n  "vary": [],\n'
+        '  "sampling": "mc",\n  "correlation": [],\n  "target_error": null,\n'
+        '  "target_error_met": null,\n'
         '  "percentiles": "exact: linear interpolation between the order statistics of all '
         'samples",\n  "standard_deviation": "sample (N - 1)",\n  "points": [\n'
-        + point(1, t1, "1.0") + ",\n" + point(2, t2, "0.0") + "\n  ]\n}\n")
+        + point(1, t1, "1.0") + ",\n" + point(2, t2, "0.0") + "\n  ],\n"
+        '  "extremes": [\n' + extremes + "\n  ]\n}\n")
 
 
 @pytest.mark.parametrize("exact_values", [None, 0], ids=["exact", "log-histogram"])
