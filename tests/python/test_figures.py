@@ -13,7 +13,7 @@ import pytest
 
 import settle
 from conftest import EXAMPLES
-from settle import figures, plot, study as study_module
+from settle import figures, plot, sensitivity, study as study_module
 from settle.histogram import histogram_svg
 from settle.stats import wilson_interval
 from settle.study import parse_variation, run_study
@@ -139,6 +139,11 @@ def test_no_text_of_any_figure_overlaps_another_in_the_browser(tmp_path):
         for suffix, svg in figures.figure_texts(result).items():
             names.append(f"{deck.stem}{suffix}.svg")
             svgs.append(svg)
+        # The tornado chart with the Sobol' indices beside the rank
+        # correlations, of the same factors.
+        sobol = sensitivity.sobol_indices(result.problem, result.variations, 64, seed=4)
+        names.append(f"{deck.stem}-tornado-sobol.svg")
+        svgs.append(figures.tornado_figure(result, sobol=sobol))
     boxes = rendered_boxes(svgs, tmp_path)
     for name, svg, texts in zip(names, svgs, boxes):
         width, height = (float(v) for v in re.search(r'width="(\d+)" height="(\d+)"',
