@@ -1401,8 +1401,11 @@ class _SamplesFile:
 
     def write(self, start: int, totals: np.ndarray) -> None:
         factors = self.plan.factors(start, start + totals.shape[0])
-        for i, (f, t) in enumerate(zip(factors.tolist(), totals.astype(np.float64).tolist())):
-            self.writer.writerow([start + i] + [repr(x) for x in f] + [repr(x) for x in t])
+        # The factors as the doubles they are, the totals (single precision)
+        # at their own fewest digits.
+        for i, (f, t) in enumerate(zip(factors.tolist(), totals)):
+            self.writer.writerow([start + i] + [repr(x) for x in f] +
+                                 [float32_text(x) for x in t])
 
     def finish(self) -> None:
         self.stream.flush()

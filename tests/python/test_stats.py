@@ -196,6 +196,13 @@ def test_limits_per_point_and_the_file_of_samples(tmp_path, python_env):
     assert data.count(b"\r\n") == 301 and data.count(b"\n") == 301
     rows = list(csv.reader(data.decode().splitlines()))
     header, body = rows[0], np.array(rows[1:], dtype=np.float64)
+    # The totals are single-precision values at their own digits, never more
+    # than the 9 significant digits a single-precision value needs (as a
+    # double's shortest text, 273.0303955078125, would have), and each reads
+    # back to the study's single-precision total.
+    texts = [t for row in rows[1:] for t in row[3:]]
+    assert max(len(t.replace(".", "").lstrip("0")) for t in texts) <= 9
+    body[:, 3:] = body[:, 3:].astype(np.float32)
     assert header[:3] == ["sample", f"factor 1 {vary[0]}", f"factor 2 {vary[1]}"]
     assert header[3] == "point 1 (in.)"
     assert np.array_equal(body[:, 0], np.arange(300))
