@@ -27,6 +27,11 @@ constexpr double kInsideMargin = 0.5;
 constexpr double kOutsideAboveBelow = 0.8;
 constexpr double kOutsideBeside = 1.0;
 
+// An area ID's leader starts at the area's centre or at one of a grid of
+// places across the area's bounds, in these parts of its half width and
+// half height from the centre.
+constexpr std::array<double, 7> kLeaderStartParts = {0.0, -0.3, 0.3, -0.6, 0.6, -0.85, 0.85};
+
 // Contour labels: tried every 2 mm along a line, on lines at least three
 // labels long, one per 100 mm of line and 60 mm apart at the least; clear of
 // other labels by 0.4 mm and of other lines by 0.3 mm.
@@ -36,16 +41,15 @@ constexpr double kContourLabelsApart = 60.0;
 constexpr double kContourLabelGap = 0.4;
 constexpr double kOtherLineGap = 0.3;
 
-// A leader from a point to the nearest point of a label's box, starting
-// `startGap` from the point.
-void leader(std::ostream& out, double x, double y, const Box& b, double startGap) {
-    const double tx = std::clamp(x, b.left, b.right);
-    const double ty = std::clamp(y, b.top, b.bottom);
-    const double d = std::hypot(tx - x, ty - y);
-    if (d <= startGap) return;
-    const double sx = x + (tx - x) * startGap / d;
-    const double sy = y + (ty - y) * startGap / d;
-    line(out, sx, sy, tx, ty, kInk, 0.15, "class=\"leader\"");
+void leader(std::ostream& out, const Segment& s) {
+    line(out, s.x1, s.y1, s.x2, s.y2, kInk, 0.15, "class=\"leader\"");
+}
+
+// The unit vector from (fromX, fromY) to (x, y); none when they coincide.
+std::pair<double, double> away(double x, double y, double fromX, double fromY) {
+    const double d = std::hypot(x - fromX, y - fromY);
+    if (d < 1e-9) return {0.0, 0.0};
+    return {(x - fromX) / d, (y - fromY) / d};
 }
 
 // The moves are for lettering of kLabel, and grow with it.
@@ -57,7 +61,7 @@ std::optional<Placement> placeInside(const AreaOnSheet& s, const LabelBoard& boa
         const double baseline = centredBaseline(s.cy + dy, size);
         const Box b = textBox(s.cx + dx, baseline, label, size, true, Anchor::Middle);
         if (s.containsBox(b.grown(kInsideMargin)) && board.isFree(b))
-            return Placement{s.cx + dx, baseline, Anchor::Middle, b, false};
+            return Placement{s.cx + dx, baseline, Anchor::Middle, b, false, {}};
     }
     return std::nullopt;
 }
@@ -74,61 +78,219 @@ std::optional<Placement> placeOutside(const AreaOnSheet& s, const LabelBoard& bo
     }};
     for (const auto& [x, baseline, anchor] : beside) {
         const Box b = textBox(x, baseline, label, size, true, anchor);
-        if (board.isFree(b)) return Placement{x, baseline, anchor, b, false};
+        if (board.isFree(b)) return Placement{x, baseline, anchor, b, false, {}};
     }
     return std::nullopt;
 }
 
+// Point labels are placed up to this many times, each try placing first
+// the labels every try before it left out.
+constexpr int kPointLabelTries = 6;
+
+// The labels of the points in turn: those marked `first` at the first free
+// place close beside or the best farther out, then the others close beside,
+// then farther out; in each round the label with the fewest free places
+// first.
+std::vector<std::optional<Placement>> placeInTurn(LabelBoard& board,
+                                                  const std::vector<LabelTarget>& targets,
+                                                  const std::vector<std::string>& texts,
+                                                  double size, const std::vector<bool>& first) {
+    const std::size_t n = targets.size();
+    std::vector<std::optional<Placement>> placed(n);
+    enum class Round { First, Close, Farther };
+    for (const Round round : {Round::First, Round::Close, Round::Farther})
+        for (;;) {
+            std::size_t hardest = n;
+            int fewest = 0;
+            std::optional<Placement> place;
+            for (std::size_t p = 0; p < n; ++p) {
+                if (placed[p] || (round == Round::First && !first[p])) continue;
+                const LabelChoices c =
+                    labelChoices(board, targets[p], texts[p], size, false, round != Round::Close);
+                const int count = round == Round::First   ? c.closeCount + c.farCount
+                                  : round == Round::Close ? c.closeCount
+                                                          : c.farCount;
+                if (count == 0 || (hardest < n && count >= fewest)) continue;
+                hardest = p;
+                fewest = count;
+                place = round == Round::Farther ? c.far : c.close ? c.close : c.far;
+            }
+            if (hardest == n) break;
+            takePlacement(board, *place);
+            placed[hardest] = place;
+        }
+    return placed;
+}
+
+// Point labels keep, where they can, this far from the areas' centres.
+constexpr double kSpareCentre = 0.5;
+
+// Area IDs are placed up to this many times, each try placing first the
+// IDs the try before it left out.
+constexpr int kAreaLabelTries = 4;
+
+// An area's ID inside its outline, else just outside it, else farther out
+// with the shortest leader from the area's centre (which may start from a
+// point's marker there) or from a place inside the outline nearer its sides
+// where no mark, label or leader lies.
+std::optional<Placement> placeAreaLabel(const AreaOnSheet& s, const LabelBoard& board,
+                                        const std::string& label, double size, double midX,
+                                        double midY) {
+    std::optional<Placement> place = placeInside(s, board, label, size);
+    if (!place) place = placeOutside(s, board, label, size);
+    if (place) return place;
+    const double halfWidth = (s.bounds.right - s.bounds.left) / 2.0;
+    const double halfHeight = (s.bounds.bottom - s.bounds.top) / 2.0;
+    std::vector<std::pair<double, double>> starts;
+    for (double mx : kLeaderStartParts)
+        for (double my : kLeaderStartParts) starts.emplace_back(mx, my);
+    std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) {
+        return std::hypot(a.first, a.second) < std::hypot(b.first, b.second);
+    });
+    // Of the leaders from every such place, the shortest; a label close
+    // beside one of them (nearest the centre first) at once.
+    double shortest = 0.0;
+    for (const auto& [mx, my] : starts) {
+        const double x = s.cx + mx * halfWidth, y = s.cy + my * halfHeight;
+        const bool centre = mx == 0.0 && my == 0.0;
+        if (!centre && (!s.contains(x, y) || !board.isFree({x, y, x, y}))) continue;
+        const auto [ax, ay] = away(x, y, midX, midY);
+        const std::optional<Placement> p =
+            placeBeside(board, {x, y, std::max(halfWidth, halfHeight), 0.0, ax, ay, nullptr}, label,
+                        size, true);
+        if (!p) continue;
+        if (!p->withLeader) return p;
+        const double length = std::hypot(p->leader.x2 - p->leader.x1, p->leader.y2 - p->leader.y1);
+        if (!place || length < shortest) {
+            place = p;
+            shortest = length;
+        }
+    }
+    return place;
+}
+
 }  // namespace
 
-void writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
-                     LabelBoard& board, std::vector<Box>& obstacles) {
-    out << "<g class=\"area-labels\" fill=\"" << kAreaInk << "\" " << kHalo << ">\n";
+PointLabels placePointLabels(const PlanFrame& f, const Problem& problem,
+                             const SettlementResults& results, const Units& u, LabelBoard& board) {
+    const int n = std::max(problem.control.pointCount, 0);
+    std::vector<std::string> texts;
+    std::vector<LabelTarget> targets;
+    double midX = 0.0, midY = 0.0;
+    for (int p = 0; p < n; ++p) {
+        midX += f.px(problem.points[p].x) / n;
+        midY += f.py(problem.points[p].y) / n;
+    }
+    // The areas' centres, where their IDs and leaders start, better left to
+    // them.
+    std::vector<Box> spare;
     for (int a = 0; a < problem.totalAreaCount(); ++a) {
-        const std::string label = areaLabel(problem, a);
-        if (label.empty()) continue;
         const AreaOnSheet s = areaOnSheet(f, problem.areas[a]);
-        std::optional<Placement> place = placeInside(s, board, label, f.letters.label);
-        if (!place) place = placeOutside(s, board, label, f.letters.label);
-        if (!place)
-            place = placeBeside(
-                board, s.cx, s.cy, label, f.letters.label, true,
-                std::max(s.bounds.right - s.bounds.left, s.bounds.bottom - s.bounds.top) / 2.0,
-                obstacles);
-        if (!place) continue;
-        board.take(place->box);
-        obstacles.push_back(place->box);
-        if (place->withLeader) leader(out, s.cx, s.cy, place->box, 0.0);
-        text(out, place->x, place->baseline, label,
-             {f.letters.label, true, place->anchor, "class=\"area-label\""});
+        spare.push_back(Box{s.cx, s.cy, s.cx, s.cy}.grown(kSpareCentre));
+    }
+    for (int p = 0; p < n; ++p) {
+        const SettlementPoint& point = problem.points[p];
+        texts.push_back(std::to_string(point.number) + ": " +
+                        planSettlement(results.totalSettlement[p], u));
+        const double x = f.px(point.x), y = f.py(point.y);
+        const auto [ax, ay] = away(x, y, midX, midY);
+        targets.push_back({x, y, kMarkerRadius, kMarkerRadius + kMarkerClearance, ax, ay, &spare});
+    }
+    // Each try from the board as it stands; the try that leaves out the
+    // fewest, the first of them on a tie.
+    const LabelBoard before = board;
+    std::vector<bool> first(static_cast<std::size_t>(n), false);
+    std::vector<std::optional<Placement>> placed;
+    int fewestLeftOut = n + 1;
+    for (int attempt = 0; attempt < kPointLabelTries; ++attempt) {
+        LabelBoard tried = before;
+        const std::vector<std::optional<Placement>> got =
+            placeInTurn(tried, targets, texts, f.letters.text, first);
+        const int leftOut = static_cast<int>(std::count(got.begin(), got.end(), std::nullopt));
+        if (leftOut < fewestLeftOut) {
+            fewestLeftOut = leftOut;
+            placed = got;
+            board = tried;
+        }
+        if (leftOut == 0) break;
+        // The next try places the labels left out first.
+        for (int p = 0; p < n; ++p)
+            if (!got[p]) first[p] = true;
+    }
+    PointLabels labels;
+    for (int p = 0; p < n; ++p) {
+        if (placed[p])
+            labels.placed.push_back({texts[p], *placed[p]});
+        else
+            ++labels.leftOut;
+    }
+    return labels;
+}
+
+void writePointLabels(std::ostream& out, const PlanFrame& f, const PointLabels& labels) {
+    out << "<g class=\"point-labels\" fill=\"#000000\" " << kHalo << ">\n";
+    for (const PointLabel& label : labels.placed) {
+        const Placement& place = label.place;
+        if (place.withLeader) leader(out, place.leader);
+        text(out, place.x, place.baseline, label.text,
+             {f.letters.text, false, place.anchor, "class=\"point-label\""});
     }
     out << "</g>\n";
 }
 
-int writePointLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
-                     const SettlementResults& results, const Units& u, LabelBoard& board,
-                     std::vector<Box>& obstacles) {
-    out << "<g class=\"point-labels\" fill=\"#000000\" " << kHalo << ">\n";
-    int leftOut = 0;
-    for (int p = 0; p < problem.control.pointCount; ++p) {
-        const SettlementPoint& point = problem.points[p];
-        const std::string label =
-            std::to_string(point.number) + ": " + planSettlement(results.totalSettlement[p], u);
-        const double x = f.px(point.x), y = f.py(point.y);
-        const auto place =
-            placeBeside(board, x, y, label, f.letters.text, false, kMarkerRadius, obstacles);
-        if (!place) {
-            ++leftOut;
-            continue;
+AreaLabelsLeftOut writeAreaLabels(std::ostream& out, const PlanFrame& f, const Problem& problem,
+                                  LabelBoard& board) {
+    out << "<g class=\"area-labels\" fill=\"" << kAreaInk << "\" " << kHalo << ">\n";
+    const int areas = problem.totalAreaCount();
+    std::vector<AreaOnSheet> shapes;
+    std::vector<std::string> labels;
+    double midX = 0.0, midY = 0.0;
+    for (int a = 0; a < areas; ++a) {
+        shapes.push_back(areaOnSheet(f, problem.areas[a]));
+        labels.push_back(areaLabel(problem, a));
+        midX += shapes.back().cx / areas;
+        midY += shapes.back().cy / areas;
+    }
+    // The areas in the deck's order, then again with those left out first,
+    // up to kAreaLabelTries times; the try that leaves out the fewest.
+    const std::size_t n = shapes.size();
+    const LabelBoard before = board;
+    std::vector<std::size_t> order;
+    for (std::size_t a = 0; a < n; ++a)
+        if (!labels[a].empty()) order.push_back(a);
+    std::vector<std::optional<Placement>> placed;
+    std::size_t fewestLeftOut = n + 1;
+    for (int attempt = 0; attempt < kAreaLabelTries; ++attempt) {
+        LabelBoard tried = before;
+        std::vector<std::optional<Placement>> got(n);
+        std::size_t leftOut = 0;
+        for (std::size_t a : order) {
+            got[a] = placeAreaLabel(shapes[a], tried, labels[a], f.letters.label, midX, midY);
+            if (got[a])
+                takePlacement(tried, *got[a]);
+            else
+                ++leftOut;
         }
-        board.take(place->box);
-        obstacles.push_back(place->box);
-        if (place->withLeader) leader(out, x, y, place->box, kMarkerRadius + kMarkerClearance);
-        text(out, place->x, place->baseline, label,
-             {f.letters.text, false, place->anchor, "class=\"point-label\""});
+        if (leftOut < fewestLeftOut) {
+            fewestLeftOut = leftOut;
+            placed = got;
+            board = tried;
+        }
+        if (leftOut == 0) break;
+        std::stable_partition(order.begin(), order.end(), [&](std::size_t a) { return !got[a]; });
+    }
+    AreaLabelsLeftOut count;
+    count.labels = static_cast<int>(order.size());
+    count.leftOut = static_cast<int>(fewestLeftOut);
+    for (std::size_t a = 0; a < n; ++a) {
+        if (!placed[a]) continue;
+        const Placement& place = *placed[a];
+        if (place.withLeader) leader(out, place.leader);
+        text(out, place.x, place.baseline, labels[a],
+             {f.letters.label, true, place.anchor, "class=\"area-label\""});
     }
     out << "</g>\n";
-    return leftOut;
+    return count;
 }
 
 void writeContourLabels(std::ostream& out, const SheetLines& sheet, const ContourLevels& levels,

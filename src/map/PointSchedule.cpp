@@ -21,11 +21,31 @@ constexpr double kTotalEnd = 21.5;
 
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
                         const Units& u, std::string_view atTime, double top, double bottom,
-                        const SheetLayout& sheet, int labelsLeftOut) {
+                        const SheetLayout& sheet, int labelsLeftOut, int areaLabelsLeftOut,
+                        int areaLabels) {
     const int points = problem.control.pointCount;
-    if (points <= 0) return;
     const double t = sheet.letters.text, x = sheet.panelX, lead = sheet.lead;
     const double width = sheet.panelRight - x;
+    auto areaNote = [&](bool inBrief) {
+        return std::to_string(areaLabelsLeftOut) + " OF " + std::to_string(areaLabels) +
+               (inBrief ? " AREA LABELS LEFT OFF THE PLAN"
+                        : " AREA LABELS LEFT OFF THE PLAN FOR ROOM; AREAS IN THE HTML PAGE'S LOAD "
+                          "SCHEDULE");
+    };
+    if (points <= 0) {
+        // Without points, no schedule: only the note of area labels left off.
+        if (areaLabelsLeftOut <= 0) return;
+        out << "<g class=\"point-schedule\" fill=\"" << kInk << "\">\n";
+        double b = top;
+        for (const std::string& line : wrappedLines(areaNote(false), t, false, width)) {
+            if (b + kDescent * t > bottom) break;
+            text(out, x, b, line, {t, false, Anchor::Start, "class=\"area-labels-left-out\""},
+                 width);
+            b += lead;
+        }
+        out << "</g>\n";
+        return;
+    }
     const std::string length(u.length);
     // The notes below the rows: of points with no room in the schedule, and
     // of labels left off the plan, each in as many lines as it takes.
@@ -50,7 +70,8 @@ void writePointSchedule(std::ostream& out, const Problem& problem, const Settlem
     const double headBaseline = top + lead;
     auto linesBelow = [&](int rows) {
         return (rows < points ? noteLines(restNote(rows)) : 0) +
-               (labelsLeftOut > 0 ? noteLines(leftOffNote()) : 0);
+               (labelsLeftOut > 0 ? noteLines(leftOffNote()) : 0) +
+               (areaLabelsLeftOut > 0 ? noteLines(areaNote(brief)) : 0);
     };
     auto fits = [&](int rows) {
         return headBaseline + lead * (rows + linesBelow(rows)) + kDescent * t <= bottom;
@@ -88,6 +109,7 @@ void writePointSchedule(std::ostream& out, const Problem& problem, const Settlem
     };
     if (rows < points) note(restNote(rows), "class=\"schedule-rest\"");
     if (labelsLeftOut > 0) note(leftOffNote(), "class=\"labels-left-out\"");
+    if (areaLabelsLeftOut > 0) note(areaNote(brief), "class=\"area-labels-left-out\"");
     out << "</g>\n";
 }
 

@@ -15,12 +15,14 @@
 namespace settle::map {
 
 // From the heading's baseline `top` down the panel, its last line's
-// descent above `bottom`; nothing without points. `atTime` follows the
+// descent above `bottom`. `atTime` follows the
 // heading (" AT 2.5 YEARS", or nothing for the final settlement). When
 // `labelsLeftOut` of the points' labels found no room on the plan, a line
-// below the rows says so.
+// below the rows says so, and another when `areaLabelsLeftOut` of the
+// `areaLabels` area IDs did (that one alone, without points).
 void writePointSchedule(std::ostream& out, const Problem& problem, const SettlementResults& results,
                         const Units& u, std::string_view atTime, double top, double bottom,
-                        const SheetLayout& sheet, int labelsLeftOut = 0);
+                        const SheetLayout& sheet, int labelsLeftOut = 0, int areaLabelsLeftOut = 0,
+                        int areaLabels = 0);
 
 }  // namespace settle::map

@@ -72,19 +72,17 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
     writeFindingMarks(out, f, grid, problem, fd);
 
     // Labels in order of importance: the points themselves and the findings'
-    // marks are kept clear, then area IDs, point labels, contour labels.
+    // marks are kept clear, then point labels, area IDs, contour labels.
     LabelBoard board(f.box().grown(-kLabelsInsideFrame));
-    std::vector<Box> obstacles;
-    for (int p = 0; p < problem.control.pointCount; ++p) {
-        board.take(markerBox(f, problem.points[p]));
-        obstacles.push_back(markerBox(f, problem.points[p]));
-    }
-    board.take(peakMarkBox(f, grid, fd));
-    board.take(northArrow);
+    for (int p = 0; p < problem.control.pointCount; ++p)
+        board.takeMark(markerBox(f, problem.points[p]));
+    board.takeMark(peakMarkBox(f, grid, fd));
+    board.takeMark(northArrow);
     writeSectionLines(out, f, sections, sheet.letters.title, board);
-    writeAreaLabels(out, f, problem, board, obstacles);
+    const PointLabels pointLabels = placePointLabels(f, problem, deckResults, u, board);
+    const AreaLabelsLeftOut areaLabels = writeAreaLabels(out, f, problem, board);
     writePointMarkers(out, f, problem, deckResults, u);
-    const int labelsLeftOut = writePointLabels(out, f, problem, deckResults, u, board, obstacles);
+    writePointLabels(out, f, pointLabels);
     writeContourLabels(out, lines, fd.levels, board, sheet.letters.text);
 
     // The panel, top down, with the revisions at its foot, the scale below
@@ -104,7 +102,8 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
         out, info.sheetInfo, sheet,
         findingsEnd + headingDrop + kScheduleLeastLines * sheet.lead + sheet.afterPart);
     writePointSchedule(out, problem, deckResults, u, atTimeText(info), findingsEnd + headingDrop,
-                       revisionsTop - sheet.afterPart / 2.0, sheet, labelsLeftOut);
+                       revisionsTop - sheet.afterPart / 2.0, sheet, pointLabels.leftOut,
+                       areaLabels.leftOut, areaLabels.labels);
     writeScaleBar(out, f, u);
     writeTitleBlock(out, problem, u, info, grid, f, sheet);
     out << "</svg>\n";

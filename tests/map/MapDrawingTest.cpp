@@ -187,20 +187,25 @@ TEST(MapDrawingTest, DistortionPairLiesOneSpanApartAtAnyGrid) {
     }
 }
 
-// A point label with no room on the plan is left out, and the sheet says
+// A point label with no room on the plan is left out (as on the dense deck
+// with a wide margin, at 1:400 its points 3 mm apart), and the sheet says
 // how many, the values standing in the schedule; a deck whose labels all fit
 // says nothing. The count is the schedule's points less the labels drawn.
 TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
     struct Case {
         fs::path deck;
-        bool someLeftOut;  // the dense deck has no room for every label
+        const char* options;
+        bool someLeftOut;
     };
-    for (const Case& c : {Case{fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat", true},
-                          Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", false}}) {
-        SCOPED_TRACE(c.deck.string());
+    const fs::path dense = fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat";
+    for (const Case& c :
+         {Case{dense, "--margin 100", true},
+          Case{fs::path(SETTLE_EXAMPLES_DIR) / "tank-on-soft-clay.dat", "", false}}) {
+        SCOPED_TRACE(c.deck.string() + " " + c.options);
         ProgramRun r;
         r.write("deck.dat", readFile(c.deck));
-        ASSERT_EQ(runMapProgram(r, "deck.dat -o map.svg"), 0) << r.read("map-console.txt");
+        ASSERT_EQ(runMapProgram(r, std::string("deck.dat -o map.svg ") + c.options), 0)
+            << r.read("map-console.txt");
         const std::string svg = r.read("map.svg");
         // Every point is the schedule's, in its rows or in the note of the
         // points it has no room for.
@@ -233,6 +238,134 @@ TEST(MapDrawingTest, SheetTellsHowManyPointLabelsWereLeftOut) {
             EXPECT_EQ(said, std::to_string(leftOut) + " OF " + std::to_string(points) +
                                 " POINT LABELS LEFT OFF THE PLAN FOR ROOM; VALUES IN THIS "
                                 "SCHEDULE");
+        }
+    }
+}
+
+// The value of an element's attribute, or nothing.
+std::string attributeOf(const std::string& element, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    const std::size_t at = element.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = at + key.size();
+    return element.substr(begin, element.find('"', begin) - begin);
+}
+
+struct Line {
+    double x1, y1, x2, y2;
+};
+
+// Twice the signed area of the triangle (a, b, c).
+double turnOf(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Whether two lines cross or touch: the ends of each on opposite sides of
+// the other, or an end on the other.
+bool linesMeet(const Line& a, const Line& b) {
+    const double d1 = turnOf(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
+    const double d2 = turnOf(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
+    const double d3 = turnOf(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
+    const double d4 = turnOf(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2);
+    return d1 * d2 <= 0.0 && d3 * d4 <= 0.0 && std::max(a.x1, a.x2) >= std::min(b.x1, b.x2) &&
+           std::max(b.x1, b.x2) >= std::min(a.x1, a.x2) &&
+           std::max(a.y1, a.y2) >= std::min(b.y1, b.y2) &&
+           std::max(b.y1, b.y2) >= std::min(a.y1, a.y2);
+}
+
+// Whether a line passes through a box: an end inside it, or a side crossed.
+bool lineMeetsBox(const Line& l, const map::Box& b) {
+    auto inside = [&](double x, double y) {
+        return b.left < x && x < b.right && b.top < y && y < b.bottom;
+    };
+    if (inside(l.x1, l.y1) || inside(l.x2, l.y2)) return true;
+    for (const Line& side :
+         {Line{b.left, b.top, b.right, b.top}, Line{b.right, b.top, b.right, b.bottom},
+          Line{b.left, b.bottom, b.right, b.bottom}, Line{b.left, b.top, b.left, b.bottom}})
+        if (linesMeet(l, side)) return true;
+    return false;
+}
+
+// The point labels come first on the plan: on the dense deck on A3 (25
+// points 8 mm apart at 1:150, each label some 15 mm long) all but a few find
+// a place, close beside or farther out with a leader. As drawn, no leader
+// crosses or touches another, none runs through a label (a point's, an
+// area's or a contour's, each boxed by the face's widths), and the sheet
+// counts the labels of points and of areas left off.
+TEST(MapDrawingTest, PointLabelsFindPlacesAndLeadersKeepClear) {
+    struct Case {
+        const char* sheet;
+        int mostLeftOut;  // of the 25 point labels
+    };
+    const std::string deck = readFile(fs::path(SETTLE_DECKS_DIR) / "full-capacity" / "deck.dat");
+    for (const Case& c : {Case{"A4", 25}, Case{"A3", 7}, Case{"A1", 7}}) {
+        SCOPED_TRACE(c.sheet);
+        ProgramRun r;
+        r.write("deck.dat", deck);
+        ASSERT_EQ(runMapProgram(r, std::string("deck.dat -o map.svg --sheet ") + c.sheet), 0)
+            << r.read("map-console.txt");
+        const std::string svg = r.read("map.svg");
+        std::vector<Line> leaders;
+        for (std::size_t at = svg.find("<path "); at != std::string::npos;
+             at = svg.find("<path ", at + 1)) {
+            const std::string element = svg.substr(at, svg.find('>', at) - at);
+            if (attributeOf(element, "class") != "leader") continue;
+            Line l{};
+            ASSERT_EQ(std::sscanf(attributeOf(element, "d").c_str(), "M%lf %lfL%lf %lf", &l.x1,
+                                  &l.y1, &l.x2, &l.y2),
+                      4)
+                << element;
+            leaders.push_back(l);
+        }
+        std::vector<map::Box> labels;
+        int pointLabels = 0, areaLabels = 0;
+        for (std::size_t at = svg.find("<text "); at != std::string::npos;
+             at = svg.find("<text ", at + 1)) {
+            const std::size_t close = svg.find('>', at);
+            const std::string element = svg.substr(at, close - at);
+            const std::string kind = attributeOf(element, "class");
+            if (kind != "point-label" && kind != "area-label" && kind != "contour-label") continue;
+            if (kind == "point-label") ++pointLabels;
+            if (kind == "area-label") ++areaLabels;
+            const std::string anchor = attributeOf(element, "text-anchor");
+            const map::Box box = map::textBox(
+                std::stod(attributeOf(element, "x")), std::stod(attributeOf(element, "y")),
+                svg.substr(close + 1, svg.find('<', close) - close - 1),
+                std::stod(attributeOf(element, "font-size")),
+                attributeOf(element, "font-weight") == "bold",
+                anchor == "middle" ? map::Anchor::Middle
+                : anchor == "end"  ? map::Anchor::End
+                                   : map::Anchor::Start);
+            labels.push_back(box);
+        }
+        EXPECT_FALSE(leaders.empty());
+        for (std::size_t a = 0; a < leaders.size(); ++a)
+            for (std::size_t b = a + 1; b < leaders.size(); ++b)
+                EXPECT_FALSE(linesMeet(leaders[a], leaders[b]))
+                    << "leaders " << a << " and " << b << " meet";
+        // A leader ends on its own label's side, never inside it.
+        for (std::size_t a = 0; a < leaders.size(); ++a)
+            for (const map::Box& b : labels)
+                EXPECT_FALSE(lineMeetsBox(leaders[a], b.grown(-0.01)))
+                    << "leader " << a << " runs through the label at " << b.left << ", " << b.top;
+        // What the sheet says of the labels left off.
+        auto leftOff = [&](const std::string& name) {
+            const std::vector<std::string> note = classTexts(svg, name);
+            if (note.empty()) return std::pair<int, int>{0, -1};
+            const std::vector<std::string> w = words(note[0]);
+            EXPECT_GE(w.size(), 3u);
+            return std::pair<int, int>{std::stoi(w.at(0)), std::stoi(w.at(2))};
+        };
+        const auto [pointsOff, points] = leftOff("labels-left-out");
+        EXPECT_EQ(pointLabels + pointsOff, 25);
+        EXPECT_LE(pointsOff, c.mostLeftOut);
+        if (pointsOff > 0) {
+            EXPECT_EQ(points, 25);
+        }
+        const auto [areasOff, areas] = leftOff("area-labels-left-out");
+        EXPECT_EQ(areaLabels + areasOff, 50);
+        if (areasOff > 0) {
+            EXPECT_EQ(areas, 50);
         }
     }
 }
