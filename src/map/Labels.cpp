@@ -89,8 +89,9 @@ bool LabelBoard::isFree(const Box& box, double gap) const {
 
 bool LabelBoard::leaderIsClear(const Segment& leader, double fromX, double fromY,
                                double gap) const {
-    const auto& [x1, y1, x2, y2] = leader;
-    auto crosses = [&](const Box& t) { return segmentMeetsBox(x1, y1, x2, y2, t.grown(gap)); };
+    auto crosses = [&](const Box& t) {
+        return segmentMeetsBox(leader.x1, leader.y1, leader.x2, leader.y2, t.grown(gap));
+    };
     return std::none_of(taken_.begin(), taken_.end(), crosses) &&
            std::none_of(marks_.begin(), marks_.end(),
                         [&](const Box& m) {
