@@ -264,7 +264,13 @@ int computeAndWrite(const MapOptions& options, std::ostream& consoleStream, bool
     const SettlementResults deckResults =
         atTime ? settlementsAtTime(*deckRun, *atTime) : deckRun->settlement;
     const PlanBox loaded = planExtent(*problem);
-    const double margin = options.margin ? *options.margin : defaultMargin(*problem, loaded);
+    const double margin =
+        options.margin ? *options.margin
+                       : fadedMargin(*problem, loaded,
+                                     std::span<const float>(
+                                         deckResults.totalSettlement.data(),
+                                         static_cast<std::size_t>(problem->control.pointCount)),
+                                     options.threads, timeData);
     ProgressLine progress(consoleStream);
     ProgressReport report;
     if (showProgress) report = [&progress](int done, int total) { progress(done, total); };
@@ -413,8 +419,13 @@ std::string_view mapUsage() {
            "                 (default 150: 2480 x 1754 pixels on A3)\n"
            "  --grid N       grid points along each side, from 2 to 1001 (default 101)\n"
            "  --margin M     margin around the loaded areas, from 0 to 100000 in the deck's\n"
-           "                 length unit (default: a quarter of the larger side of the plan\n"
-           "                 or half the depth of the soil profile, the larger)\n"
+           "                 length unit (default: the least of the margins from a quarter\n"
+           "                 of the larger side of the plan up by a factor of 1.25 at which\n"
+           "                 the settlement at 32 places along each side of the border is\n"
+           "                 at most a twentieth of the largest at the deck's points and the\n"
+           "                 loaded areas' centres; at most a quarter of the larger side or\n"
+           "                 half the depth of the soil profile, the larger; with nothing\n"
+           "                 settling, a quarter of the larger side)\n"
            "  --span L       span of the grid's angular distortion, from 0.01 to 100000 in\n"
            "                 the deck's length unit (default: a tenth of the larger side of\n"
            "                 the plan of the loaded areas and points, rounded down to a\n"

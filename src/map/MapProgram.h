@@ -22,7 +22,7 @@ struct MapOptions {
     std::string deck;
     std::string output = "map.svg";
     int gridSize = 101;
-    std::optional<double> margin;  // default: see defaultMargin
+    std::optional<double> margin;  // default: see fadedMargin
     std::optional<double> span;    // of the grid's distortion; default: see defaultSpan
     int threads = 0;               // 0: all processor cores
     bool fullGrid = false;         // every grid point computed, none blended

@@ -54,6 +54,26 @@ void includeArea(PlanBox& e, bool& any, const LoadedArea& a) {
 
 constexpr int kBatchSize = kMaxPoints;
 
+double quarterOfLargerSide(const PlanBox& extent) {
+    return 0.25 * std::max(extent.width(), extent.height());
+}
+
+// kBorderPlacesPerSide places along each side of the box, corner to corner,
+// spaced as a grid's points are.
+std::vector<PlanPosition> borderPlaces(const PlanBox& box) {
+    std::vector<PlanPosition> places;
+    places.reserve(4 * kBorderPlacesPerSide);
+    for (int k = 0; k < kBorderPlacesPerSide; ++k) {
+        const double x = gridCoordinate(box.xMin, box.xMax, k, kBorderPlacesPerSide);
+        const double y = gridCoordinate(box.yMin, box.yMax, k, kBorderPlacesPerSide);
+        places.push_back({x, box.yMin});
+        places.push_back({x, box.yMax});
+        places.push_back({box.xMin, y});
+        places.push_back({box.xMax, y});
+    }
+    return places;
+}
+
 // One thread's working copy of the problem; the batch's locations replace
 // the deck's settlement points.
 struct BatchRun {
@@ -109,7 +129,32 @@ double defaultMargin(const Problem& problem, const PlanBox& extent) {
     double depth = 0.0;
     if (problem.control.layerCount > 0)
         depth = problem.boundaryDepths[static_cast<std::size_t>(problem.control.layerCount)];
-    return std::max(0.25 * std::max(extent.width(), extent.height()), 0.5 * std::abs(depth));
+    return std::max(quarterOfLargerSide(extent), 0.5 * std::abs(depth));
+}
+
+double fadedMargin(const Problem& problem, const PlanBox& extent, std::span<const float> deckTotals,
+                   int threads, const ConsolidationData* atTime) {
+    const double first = quarterOfLargerSide(extent);
+    const double last = defaultMargin(problem, extent);
+    double largest = 0.0;
+    for (const float total : deckTotals) largest = std::max(largest, std::abs(double(total)));
+    std::vector<PlanPosition> centres;
+    for (int a = 0; a < problem.totalAreaCount(); ++a)
+        centres.push_back(planOutline(problem.areas[static_cast<std::size_t>(a)]).centre);
+    if (!centres.empty())
+        for (const float total : computeSettlementsAt(problem, centres, threads, {}, {}, atTime))
+            largest = std::max(largest, std::abs(double(total)));
+    if (!(largest > 0.0)) return first;
+    const double allowed = kBorderSettlementShare * largest;
+    for (double rung = first;; rung *= kMarginRungFactor) {
+        if (rung >= last) return last;
+        const std::vector<PlanPosition> places = borderPlaces(withMargin(extent, rung));
+        const std::vector<float> border =
+            computeSettlementsAt(problem, places, threads, {}, {}, atTime);
+        if (std::all_of(border.begin(), border.end(),
+                        [allowed](float s) { return std::abs(double(s)) <= allowed; }))
+            return rung;
+    }
 }
 
 PlanBox withMargin(const PlanBox& e, double margin) {

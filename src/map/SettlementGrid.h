@@ -26,6 +26,7 @@ PlanBox planExtent(const Problem& problem);
 
 // A margin wide enough for the settlement bowl to fade: a quarter of the
 // larger side of the extent or half the depth of the profile, the larger.
+// The most the map's margin is by default (see fadedMargin).
 double defaultMargin(const Problem& problem, const PlanBox& extent);
 
 PlanBox withMargin(const PlanBox& extent, double margin);
@@ -66,6 +67,21 @@ std::vector<float> computeSettlementsAt(const Problem& problem,
                                         const ProgressReport& progress = {},
                                         const ThreadStarter& starter = {},
                                         const ConsolidationData* atTime = nullptr);
+
+// The map's margin by default: the least of a ladder of margins, from a
+// quarter of the larger side of the extent up by kMarginRungFactor a rung to
+// defaultMargin (the last rung, never passed), at which the settlement along
+// the border of the plan, at kBorderPlacesPerSide evenly spaced places on each
+// side from corner to corner, is at most kBorderSettlementShare of the largest
+// settlement known before the grid: the deck points' totals (`deckTotals`)
+// and the settlement at the centre of every loaded area. With nothing
+// settling, the first rung. The places and centres are computed as the
+// grid's points are, on `threads` threads, at the time of `atTime` when given.
+inline constexpr double kMarginRungFactor = 1.25;
+inline constexpr int kBorderPlacesPerSide = 32;
+inline constexpr double kBorderSettlementShare = 1.0 / 20.0;
+double fadedMargin(const Problem& problem, const PlanBox& extent, std::span<const float> deckTotals,
+                   int threads, const ConsolidationData* atTime = nullptr);
 
 // An N x N grid over an extent; row j runs along X at the j-th Y from yMin.
 struct SettlementGrid {

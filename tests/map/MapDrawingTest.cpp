@@ -302,7 +302,10 @@ TEST(MapDrawingTest, PointLabelsFindPlacesAndLeadersKeepClear) {
         SCOPED_TRACE(c.sheet);
         ProgramRun r;
         r.write("deck.dat", deck);
-        ASSERT_EQ(runMapProgram(r, std::string("deck.dat -o map.svg --sheet ") + c.sheet), 0)
+        // The margin the deck's plan had by default before the margin was
+        // fitted to its bowl (half its 50 ft depth), for the crowding above.
+        ASSERT_EQ(
+            runMapProgram(r, std::string("deck.dat -o map.svg --margin 25 --sheet ") + c.sheet), 0)
             << r.read("map-console.txt");
         const std::string svg = r.read("map.svg");
         std::vector<Line> leaders;

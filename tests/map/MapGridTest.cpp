@@ -159,6 +159,134 @@ TEST(MapGridTest, ExtentHoldsTurnedRectanglesCirclesSpreadAreasAndPoints) {
     EXPECT_NEAR(corners[1].y, 10.0 / std::sqrt(2.0) - 5.0 / std::sqrt(2.0), 1e-9);
 }
 
+// --- the default margin
+
+// A 2 x 2 ft footing on the origin loaded by `loading` ksf, no settlement
+// points, over `profile` (its layer records, then its compressibilities) as
+// `counts` gives them.
+std::string footingDeck(const std::string& counts, const std::string& profile,
+                        const std::string& loading) {
+    return "FOOTING FOR THE MAP'S MARGIN\n\n1\n" + counts + "\n" + profile +
+           "F1\n1 0.0 0.0 2.0 2.0 0.0 " + loading + " 0.0\n0\n1\n";
+}
+
+// Clay all the way down to 200 ft: the bowl of a small footing fades within a
+// few footing widths, far short of half the depth (100 ft).
+const std::string kDeepClay = footingDeck("4 1 0 1",
+                                          "1 10.0 110.0 1 1.0\n"
+                                          "2 40.0 110.0 1 1.0\n"
+                                          "3 100.0 115.0 1 1.0\n"
+                                          "4 200.0 120.0 1 1.0\n"
+                                          "1 0\nCLAY\n5.0\n",
+                                          "4.0");
+// Only a clay layer from 50 to 60 ft compresses: its stress from the footing
+// spreads over a width like its depth, so the settlement at half the depth
+// (30 ft) out is still near half the settlement under the footing (by
+// Boussinesq's point load at 55 ft, (1 + (31 / 55)^2)^-2.5 = 0.50).
+const std::string kDeepSeam = footingDeck("2 2 0 1",
+                                          "1 50.0 120.0 1 1.0\n"
+                                          "2 60.0 110.0 2 1.0\n"
+                                          "1 0\nSAND\n0.0\n2 0\nCLAY\n10.0\n",
+                                          "4.0");
+
+// The margin's border places, 32 a side, corner to corner.
+std::vector<float> borderSettlements(const Problem& problem, double margin) {
+    const PlanBox b = map::withMargin(map::planExtent(problem), margin);
+    std::vector<PlanPosition> places;
+    for (int k = 0; k < 32; ++k) {
+        const double tx = b.xMin + (b.xMax - b.xMin) * k / 31.0;
+        const double ty = b.yMin + (b.yMax - b.yMin) * k / 31.0;
+        places.insert(places.end(), {{tx, b.yMin}, {tx, b.yMax}, {b.xMin, ty}, {b.xMax, ty}});
+    }
+    return map::computeSettlementsAt(problem, places, 0);
+}
+
+float largestMagnitude(const std::vector<float>& values) {
+    float m = 0.0f;
+    for (float v : values) m = std::max(m, std::abs(v));
+    return m;
+}
+
+TEST(MapMarginTest, AFastFadingBowlGetsTheLeastRungAtWhichItsBorderIsATwentieth) {
+    const auto problem = readProblem(kDeepClay);
+    const PlanBox loaded = map::planExtent(*problem);
+    ASSERT_DOUBLE_EQ(map::defaultMargin(*problem, loaded), 100.0);
+    const double margin = map::fadedMargin(*problem, loaded, {}, 3);
+    EXPECT_LT(margin, 100.0);
+    // A rung: a quarter of the 2 ft side (0.5) times 1.25 to a whole power.
+    const double rungs = std::log(margin / 0.5) / std::log(1.25);
+    ASSERT_NEAR(rungs, std::round(rungs), 1e-9);
+    const float centre =
+        map::computeSettlementsAt(*problem, std::vector<PlanPosition>{{0, 0}}, 1)[0];
+    ASSERT_GT(centre, 0.1f);
+    EXPECT_LE(largestMagnitude(borderSettlements(*problem, margin)), centre / 20.0);
+    // The rung below does not fade enough; the bowl is wider than the first.
+    ASSERT_GE(std::round(rungs), 1.0);
+    EXPECT_GT(largestMagnitude(borderSettlements(*problem, margin / 1.25)), centre / 20.0);
+}
+
+TEST(MapMarginTest, ASlowBowlKeepsHalfTheDepthAndNothingSettlingTheFirstRung) {
+    struct Case {
+        std::string deck;
+        double margin;
+    };
+    const Case cases[] = {
+        {kDeepSeam, 30.0},  // half of 60 ft
+        {footingDeck("4 1 0 1",
+                     "1 10.0 110.0 1 1.0\n2 40.0 110.0 1 1.0\n3 100.0 115.0 1 1.0\n"
+                     "4 200.0 120.0 1 1.0\n1 0\nCLAY\n5.0\n",
+                     "0.0"),
+         0.5},  // a quarter of the 2 ft side
+    };
+    for (const Case& c : cases) {
+        const auto problem = readProblem(c.deck);
+        EXPECT_DOUBLE_EQ(map::fadedMargin(*problem, map::planExtent(*problem), {}, 0), c.margin);
+    }
+    // The seam's border at the rung below the cap is far above a twentieth.
+    const auto seam = readProblem(kDeepSeam);
+    const float centre = map::computeSettlementsAt(*seam, std::vector<PlanPosition>{{0, 0}}, 1)[0];
+    ASSERT_GT(centre, 0.0f);
+    EXPECT_GT(largestMagnitude(borderSettlements(*seam, 29.0)), centre / 20.0);
+}
+
+// The deck's points count among the settlements the border is measured by: a
+// point's total ten times the footing's lets the border settle more, one a
+// tenth of it changes nothing.
+TEST(MapMarginTest, TheDecksPointTotalsCountInTheLargestSettlement) {
+    const auto problem = readProblem(kDeepClay);
+    const PlanBox loaded = map::planExtent(*problem);
+    const double alone = map::fadedMargin(*problem, loaded, {}, 0);
+    const float centre =
+        map::computeSettlementsAt(*problem, std::vector<PlanPosition>{{0, 0}}, 1)[0];
+    const float small[] = {0.1f * centre};
+    EXPECT_EQ(map::fadedMargin(*problem, loaded, small, 0), alone);
+    const float large[] = {-10.0f * centre};  // a heave counts by its size
+    const double measured = map::fadedMargin(*problem, loaded, large, 0);
+    EXPECT_LT(measured, alone);
+    EXPECT_LE(largestMagnitude(borderSettlements(*problem, measured)), -large[0] / 20.0);
+}
+
+TEST(MapMarginTest, TheMarginGivenOverridesTheDefault) {
+    const auto problem = readProblem(kDeepClay);
+    for (const auto& [margin, side] : {std::pair{"--margin 7", 16.0}, std::pair{"", 0.0}}) {
+        testing::ProgramRun r;
+        r.write("deck.dat", kDeepClay);
+        ASSERT_EQ(testing::runMapProgram(r, std::string("deck.dat -o grid.csv --grid 2 ") + margin),
+                  0)
+            << r.read("map-console.txt");
+        // The first row's first point is the grid's corner (xMin, yMin).
+        const std::string table = r.read("grid.csv");
+        const std::size_t row = table.find('\n') + 1;
+        const double x = std::stod(table.substr(row));
+        // The table prints single precision.
+        if (side > 0.0)
+            EXPECT_NEAR(-2.0 * x, side, 1e-5);
+        else
+            EXPECT_NEAR(-x - 1.0, map::fadedMargin(*problem, map::planExtent(*problem), {}, 0),
+                        1e-5);
+    }
+}
+
 // --- contours
 
 TEST(MapContourTest, LevelsAreRoundAndCoverTheValues) {

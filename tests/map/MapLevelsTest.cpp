@@ -396,8 +396,10 @@ TEST(MapLevelsProgramTest, GridTableHoldsEveryPointAsComputedOrBlended) {
     ProgramRun r;
     r.write("deck.dat", readFile(kTank));
     const int n = 61;
-    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 61 --full-grid -o full.csv"), 0);
-    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 61 -o fine.CSV"), 0);
+    // The margin at its most, half the depth of the tank's profile, so that
+    // the grid's extent is known here.
+    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 61 --margin 12.5 --full-grid -o full.csv"), 0);
+    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 61 --margin 12.5 -o fine.CSV"), 0);
     EXPECT_FALSE(r.exists("map.svg"));
     const std::vector<std::string> full = csvLines(r.read("full.csv"));
     const std::vector<std::string> fine = csvLines(r.read("fine.CSV"));
