@@ -46,6 +46,8 @@ constexpr LayerEntry kLayers[] = {
     {kDxfSpreadLayer, 5, "DASHED"},
     {kDxfPointLayer, 7, "CONTINUOUS"},
     {kDxfSpanLayer, 6, "CONTINUOUS"},
+    {kDxfPeakLayer, 7, "CONTINUOUS"},
+    {kDxfPointPairLayer, 5, "DASHED"},
     {kDxfSectionLayer, 1, "CONTINUOUS"},
 };
 
@@ -260,6 +262,28 @@ void writeSpan(EntityWriter& w, const SpanPair& pair) {
     w.text(kDxfSpanLayer, {middle.x, middle.y + w.textHeight()}, distortionRatio(pair.value), true);
 }
 
+// The largest settlement of the grid: a cross as wide as two letters are
+// high, at its grid point, and its value as the plan prints a settlement.
+void writePeak(EntityWriter& w, const SettlementGrid& grid, const GridPeak& peak, const Units& u) {
+    if (grid.total.empty()) return;
+    const double x = grid.x(peak.i), y = grid.y(peak.j), half = w.textHeight();
+    w.line(kDxfPeakLayer, {x - half, y - half}, {x + half, y + half});
+    w.line(kDxfPeakLayer, {x - half, y + half}, {x + half, y - half});
+    w.text(kDxfPeakLayer, {x + 1.5 * half, y + 0.5 * half}, planSettlement(peak.value, u), false);
+}
+
+// The largest angular distortion between the deck's settlement points, as
+// the sheet's findings state it first.
+void writePointPair(EntityWriter& w, const Problem& problem,
+                    std::span<const PointPairDistortion> pairs) {
+    if (pairs.empty() || !(pairs.front().value > 0.0)) return;
+    const SettlementPoint& a = problem.points[static_cast<std::size_t>(pairs.front().first)];
+    const SettlementPoint& b = problem.points[static_cast<std::size_t>(pairs.front().second)];
+    w.line(kDxfPointPairLayer, {a.x, a.y}, {b.x, b.y});
+    w.text(kDxfPointPairLayer, {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0 - 1.5 * w.textHeight()},
+           distortionRatio(pairs.front().value), true);
+}
+
 void writeSections(EntityWriter& w, std::span<const SectionLine> sections) {
     for (const SectionLine& s : sections) {
         const PlanPosition a{s.x1, s.y1}, b{s.x2, s.y2};
@@ -435,6 +459,8 @@ std::string renderMapDxf(const Problem& problem, const SettlementGrid& grid,
     writeAreas(entities, problem);
     writePoints(entities, problem, deckResults, u);
     writeSpan(entities, fd.span);
+    writePeak(entities, grid, fd.peak, u);
+    writePointPair(entities, problem, fd.pairs);
     writeSections(entities, sections);
     // The grid's extent bounds the plan even where nothing is drawn.
     Extent extent = entities.extent();

@@ -17,6 +17,10 @@
 //                      plan labels it ("1: 502.7")
 //   SPAN-DISTORTION    the pair of places one span apart of the largest
 //                      distortion over the span, a LINE, with its 1/N
+//   LARGEST-SETTLEMENT the grid point of the largest settlement, a cross of
+//                      two LINEs, and a TEXT of its value
+//   POINT-PAIR         the two settlement points of the largest angular
+//                      distortion between points, a LINE, with its 1/N
 //   SECTIONS           each section line, a LINE, its name beyond its first
 //                      end and primed beyond its second (A ... A')
 #pragma once
@@ -39,6 +43,8 @@ inline constexpr std::string_view kDxfAreaLayer = "LOADED-AREAS";
 inline constexpr std::string_view kDxfSpreadLayer = "SPREAD-AREAS";
 inline constexpr std::string_view kDxfPointLayer = "SETTLEMENT-POINTS";
 inline constexpr std::string_view kDxfSpanLayer = "SPAN-DISTORTION";
+inline constexpr std::string_view kDxfPeakLayer = "LARGEST-SETTLEMENT";
+inline constexpr std::string_view kDxfPointPairLayer = "POINT-PAIR";
 inline constexpr std::string_view kDxfSectionLayer = "SECTIONS";
 
 // A deck text as a DXF string in the file's code page, Windows 1252

@@ -323,7 +323,9 @@ TEST(MapDxfTest, AreasAreTheDecksOutlines) {
 
 // Each settlement point a POINT at its place, its elevation its total as
 // the schedule prints it, with its number and the plan's value; the
-// distortion over --span 2.5 a line exactly 2.5 M long with its 1/N.
+// distortion over --span 2.5 a line exactly 2.5 M long with its 1/N; the
+// largest settlement and the largest distortion between points where the
+// sheet of the same run marks and names them.
 TEST(MapDxfTest, PointsCarryTheirTotalsAndTheSpanItsLength) {
     ProgramRun r;
     r.write("deck.dat", tankDeck());
@@ -353,6 +355,47 @@ TEST(MapDxfTest, PointsCarryTheirTotalsAndTheSpanItsLength) {
     const auto ratio = f.on(map::kDxfSpanLayer, "TEXT");
     ASSERT_EQ(ratio.size(), 1u);
     EXPECT_EQ(ratio[0]->text(1).substr(0, 2), "1/");
+
+    // The largest settlement: a cross centred where the sheet of the same
+    // run marks it, with the value the plan prints.
+    ASSERT_EQ(runMapProgram(r, "deck.dat --grid 21 --span 2.5 -o MAP.svg"), 0);
+    const std::string svg = r.read("MAP.svg");
+    const std::size_t mark = svg.find("class=\"largest-settlement\"");
+    ASSERT_NE(mark, std::string::npos);
+    auto attribute = [&](std::size_t from, const std::string& name) {
+        const std::size_t at = svg.find(name + "=\"", from) + name.size() + 2;
+        return std::stod(svg.substr(at, svg.find('"', at) - at));
+    };
+    const auto cross = f.on(map::kDxfPeakLayer, "LINE");
+    ASSERT_EQ(cross.size(), 2u);
+    for (const Entity* l : cross) {
+        EXPECT_NEAR((l->real(10) + l->real(11)) / 2.0, attribute(mark, "data-x"), 1e-5);
+        EXPECT_NEAR((l->real(20) + l->real(21)) / 2.0, attribute(mark, "data-y"), 1e-5);
+    }
+    const auto peak = f.on(map::kDxfPeakLayer, "TEXT");
+    ASSERT_EQ(peak.size(), 1u);
+    EXPECT_EQ(peak[0]->text(1),
+              map::planSettlement(static_cast<float>(attribute(mark, "data-value")), u));
+    // The largest distortion between points: a line between the two points
+    // the findings name first, labelled with the 1/N the sheet gives it.
+    const std::vector<map::PointPairDistortion> pairs =
+        map::largestPointPairDistortions(*p, run->settlement, u.settlementPerLength, 1);
+    ASSERT_EQ(pairs.size(), 1u);
+    const auto pair = f.on(map::kDxfPointPairLayer, "LINE");
+    ASSERT_EQ(pair.size(), 1u);
+    EXPECT_EQ(pair[0]->real(10), p->points[pairs[0].first].x);
+    EXPECT_EQ(pair[0]->real(20), p->points[pairs[0].first].y);
+    EXPECT_EQ(pair[0]->real(11), p->points[pairs[0].second].x);
+    EXPECT_EQ(pair[0]->real(21), p->points[pairs[0].second].y);
+    const auto pairRatio = f.on(map::kDxfPointPairLayer, "TEXT");
+    ASSERT_EQ(pairRatio.size(), 1u);
+    // The findings' line: "1/31  points 3 and 5, 7.50 M apart".
+    const std::string named = "points " + std::to_string(p->points[pairs[0].first].number) +
+                              " and " + std::to_string(p->points[pairs[0].second].number) + ",";
+    const std::size_t line = svg.find(named);
+    ASSERT_NE(line, std::string::npos) << named;
+    const std::size_t lineStart = svg.rfind('>', line) + 1;
+    EXPECT_EQ(svg.substr(lineStart, pairRatio[0]->text(1).size()), pairRatio[0]->text(1));
 }
 
 // A section is a line between its ends with its name beyond each, one

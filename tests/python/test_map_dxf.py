@@ -19,7 +19,7 @@ ezdxf = pytest.importorskip(
     "were not read back; .ci/run installs it when it runs as root")
 
 LAYERS = {"0", "CONTOURS", "LOADED-AREAS", "SPREAD-AREAS", "SETTLEMENT-POINTS",
-          "SPAN-DISTORTION", "SECTIONS"}
+          "SPAN-DISTORTION", "LARGEST-SETTLEMENT", "POINT-PAIR", "SECTIONS"}
 
 
 def _map_program():
