@@ -330,8 +330,13 @@ void writeContourLabels(std::ostream& out, const SheetLines& sheet, const Contou
             const double y = pts[seg].y + t * (pts[seg + 1].y - pts[seg].y);
             const double baseline = centredBaseline(y, size);
             const Box box = textBox(x, baseline, label, size, false, Anchor::Middle);
+            // Other lines keep clear of the figures' ink, which stands on
+            // the baseline to the cap height (a level is figures, a point
+            // and a sign): between contours closer than a line of text, as
+            // at a load's edge or on a small sheet, a label still finds room.
+            const Box ink{box.left, baseline - kCapHeight * size, box.right, baseline};
             if (!board.isFree(box, kContourLabelGap) ||
-                sheet.crossesOther(box.grown(kOtherLineGap), static_cast<int>(n)))
+                sheet.crossesOther(ink.grown(kOtherLineGap), static_cast<int>(n)))
                 continue;
             board.take(box);
             placed.push_back(at);

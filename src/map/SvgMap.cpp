@@ -1,5 +1,6 @@
 #include "map/SvgMap.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -93,11 +94,17 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
     const double legendEnd =
         writeLegend(out, fd.levels, problem, u, sheet, atTimeText(info), info.palette);
     // The findings above the schedule's heading and the notes it may need,
-    // the revisions below them.
+    // the revisions below them. The schedule keeps room for its column
+    // heading, a row per point and the notes of labels left off the plan
+    // (five lines at the least): the distortions between points beyond the
+    // largest give way to it, their values being the points' own.
     constexpr int kScheduleLeastLines = 5;
+    const int scheduleLines = std::max(kScheduleLeastLines, 1 + problem.control.pointCount +
+                                                                (pointLabels.leftOut > 0 ? 2 : 0) +
+                                                                (areaLabels.leftOut > 0 ? 2 : 0));
     const double findingsEnd = writeFindingsText(
         out, grid, problem, fd, u, info, legendEnd + headingDrop, sheet,
-        sheet.titleBlockTop - sheet.afterPart - headingDrop - kScheduleLeastLines * sheet.lead);
+        sheet.titleBlockTop - sheet.afterPart - headingDrop - scheduleLines * sheet.lead);
     const double revisionsTop = writeRevisions(
         out, info.sheetInfo, sheet,
         findingsEnd + headingDrop + kScheduleLeastLines * sheet.lead + sheet.afterPart);

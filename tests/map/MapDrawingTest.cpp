@@ -458,27 +458,37 @@ bool overlap(const RenderedBox& a, const RenderedBox& b) {
 
 // No two texts of a drawing overlap, and none covers a settlement point, as
 // the browser sets them: contour labels, area IDs, point labels, axes,
-// legend, findings, schedule and title block alike. Every deck's map, in one
-// page.
+// legend, findings, schedule and title block alike. Every deck's map on
+// each sheet (A4, A3 and A1, 297, 420 and 841 mm wide), in one page.
 TEST(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
     const std::string chromium = settle::testing::findChromium();
     if (chromium.empty()) GTEST_SKIP() << settle::testing::kNoChromium;
+    struct Sheet {
+        const char* name;
+        double width;  // mm
+    };
     ProgramRun r;
     std::vector<std::string> names, maps;
+    std::vector<double> widths;
     for (const fs::path& deck : allDecks()) {
-        const std::string name = deckName(deck);
-        r.write(name + ".dat", readFile(deck));
-        const int status = runMapProgram(r, name + ".dat -o " + name + ".svg");
-        if (!r.exists(name + ".svg")) {
-            // Only a deck whose loaded areas fail their checks draws no map.
-            EXPECT_EQ(status, 1) << name;
-            EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos)
-                << name;
-            continue;
+        const std::string deckFile = deckName(deck) + ".dat";
+        r.write(deckFile, readFile(deck));
+        for (const Sheet& sheet : {Sheet{"A4", 297.0}, Sheet{"A3", 420.0}, Sheet{"A1", 841.0}}) {
+            const std::string name = deckName(deck) + "-" + sheet.name;
+            const int status =
+                runMapProgram(r, deckFile + " --sheet " + sheet.name + " -o " + name + ".svg");
+            if (!r.exists(name + ".svg")) {
+                // Only a deck whose loaded areas fail their checks draws no map.
+                EXPECT_EQ(status, 1) << name;
+                EXPECT_NE(r.read("map-console.txt").find("failed their checks"), std::string::npos)
+                    << name;
+                continue;
+            }
+            ASSERT_EQ(status, 0) << name << ": " << r.read("map-console.txt");
+            names.push_back(name);
+            maps.push_back(name + ".svg");
+            widths.push_back(sheet.width);
         }
-        ASSERT_EQ(status, 0) << name << ": " << r.read("map-console.txt");
-        names.push_back(name);
-        maps.push_back(name + ".svg");
     }
     ASSERT_FALSE(maps.empty());
     const std::vector<std::vector<RenderedBox>> drawings = renderedBoxes(chromium, r, maps);
@@ -495,7 +505,7 @@ TEST(MapLabelTest, NoLabelOverlapsAnotherOrAPointInTheBrowser) {
             // Every text lies on the sheet, and has a size.
             if (boxes[a].kind == 'T') {
                 EXPECT_GE(boxes[a].left, 0.0) << boxes[a].text;
-                EXPECT_LE(boxes[a].right, 420.0 / 25.4 * 96.0) << boxes[a].text;
+                EXPECT_LE(boxes[a].right, widths[m] / 25.4 * 96.0) << boxes[a].text;
                 EXPECT_GT(boxes[a].right - boxes[a].left, 0.0) << boxes[a].text;
             }
             for (std::size_t b = a + 1; b < boxes.size(); ++b) {
