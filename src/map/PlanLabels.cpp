@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -40,6 +41,14 @@ constexpr double kLinePerLabel = 100.0;
 constexpr double kContourLabelsApart = 60.0;
 constexpr double kContourLabelGap = 0.4;
 constexpr double kOtherLineGap = 0.3;
+// A level no line of which holds its value gets it on a leader from its
+// longest line, if that is at least this long: places this far out, in
+// these steps and directions.
+constexpr double kLeaderContourLeastLine = 2.0;
+constexpr double kLeaderContourNearest = 3.0;
+constexpr double kLeaderContourFarthest = 30.0;
+constexpr double kLeaderContourStep = 1.5;
+constexpr int kLeaderContourDirections = 32;
 
 void leader(std::ostream& out, const Segment& s) {
     line(out, s.x1, s.y1, s.x2, s.y2, kInk, 0.15, "class=\"leader\"");
@@ -293,9 +302,61 @@ AreaLabelsLeftOut writeAreaLabels(std::ostream& out, const PlanFrame& f, const P
     return count;
 }
 
+// A level whose lines found no place for their value on them, as where
+// contours stack at a load's edge, gets it beside the line with a leader to
+// a dot on its longest line: the value clear of every line, label and
+// leader, the first free place nearest the line's middle (then a quarter
+// and three quarters along it), in 16 directions, 3 to 15 mm out. Returns
+// whether the value found a place.
+bool writeLeaderContourLabel(std::ostream& out, const SheetLines& sheet, std::size_t line,
+                             const std::string& label, LabelBoard& board, double size) {
+    const std::vector<SheetPoint>& pts = sheet.polylines[line];
+    std::vector<double> along{0.0};
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+        along.push_back(along.back() +
+                        std::hypot(pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y));
+    const double length = along.back();
+    if (!(length > 0.0)) return false;
+    for (double part : {0.5, 0.25, 0.75}) {
+        const double at = part * length;
+        std::size_t seg = static_cast<std::size_t>(
+            std::upper_bound(along.begin(), along.end(), at) - along.begin());
+        seg = std::clamp<std::size_t>(seg, 1, pts.size() - 1) - 1;
+        const double piece = along[seg + 1] - along[seg];
+        const double t = piece > 0.0 ? (at - along[seg]) / piece : 0.0;
+        const double x = pts[seg].x + t * (pts[seg + 1].x - pts[seg].x);
+        const double y = pts[seg].y + t * (pts[seg + 1].y - pts[seg].y);
+        for (double reach = kLeaderContourNearest; reach <= kLeaderContourFarthest;
+             reach += kLeaderContourStep) {
+            for (int d = 0; d < kLeaderContourDirections; ++d) {
+                const double a = 2.0 * std::numbers::pi * d / kLeaderContourDirections;
+                const double cx = x + reach * std::cos(a), cy = y + reach * std::sin(a);
+                const double baseline = centredBaseline(cy, size);
+                const Box box = textBox(cx, baseline, label, size, false, Anchor::Middle);
+                if (!board.isFree(box, kContourLabelGap) ||
+                    sheet.crossesOther(box.grown(kOtherLineGap), -1))
+                    continue;
+                const Segment s{x, y, std::clamp(x, box.left, box.right),
+                                std::clamp(y, box.top, box.bottom)};
+                if (!board.leaderIsClear(s, x, y)) continue;
+                board.take(box);
+                board.takeLeader(s);
+                leader(out, s);
+                out << "<circle class=\"contour-leader-dot\" cx=\"" << mm(x) << "\" cy=\"" << mm(y)
+                    << "\" r=\"0.3\" stroke=\"none\"/>\n";
+                text(out, cx, baseline, label,
+                     {size, false, Anchor::Middle, "class=\"contour-label\""});
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void writeContourLabels(std::ostream& out, const SheetLines& sheet, const ContourLevels& levels,
                         LabelBoard& board, double size) {
     out << "<g class=\"contour-labels\" fill=\"" << kContourInk << "\" " << kHalo << ">\n";
+    std::vector<bool> lettered(levels.levels.size(), false);
     for (std::size_t n = 0; n < sheet.polylines.size(); ++n) {
         const auto& pts = sheet.polylines[n];
         const std::string label =
@@ -340,8 +401,28 @@ void writeContourLabels(std::ostream& out, const SheetLines& sheet, const Contou
                 continue;
             board.take(box);
             placed.push_back(at);
+            lettered[static_cast<std::size_t>(sheet.polylineLevel[n])] = true;
             text(out, x, baseline, label, {size, false, Anchor::Middle, "class=\"contour-label\""});
         }
+    }
+    // The levels still without a value, each on its longest line.
+    for (std::size_t k = 0; k < lettered.size(); ++k) {
+        if (lettered[k]) continue;
+        std::optional<std::size_t> longest;
+        double longestLength = kLeaderContourLeastLine;
+        for (std::size_t n = 0; n < sheet.polylines.size(); ++n) {
+            if (static_cast<std::size_t>(sheet.polylineLevel[n]) != k) continue;
+            const auto& pts = sheet.polylines[n];
+            double length = 0.0;
+            for (std::size_t j = 0; j + 1 < pts.size(); ++j)
+                length += std::hypot(pts[j + 1].x - pts[j].x, pts[j + 1].y - pts[j].y);
+            if (length >= longestLength) {
+                longest = n;
+                longestLength = length;
+            }
+        }
+        if (longest)
+            writeLeaderContourLabel(out, sheet, *longest, levelText(levels, k), board, size);
     }
     out << "</g>\n";
 }

@@ -456,6 +456,70 @@ bool overlap(const RenderedBox& a, const RenderedBox& b) {
            b.top < a.bottom - kSlack;
 }
 
+// The points of each contour level's path on the sheet: "M x y L x y x y
+// ... M ..." as the map writes them, one polyline per M.
+std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> contourPaths(
+    const std::string& svg) {
+    std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> paths;
+    const std::string start = "<path data-level=\"";
+    for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        const std::size_t levelEnd = svg.find('"', at + start.size());
+        const std::string level = svg.substr(at + start.size(), levelEnd - at - start.size());
+        const std::size_t d = svg.find("d=\"", levelEnd) + 3;
+        std::string data = svg.substr(d, svg.find('"', d) - d);
+        auto& lines = paths[level];
+        for (char& c : data)
+            if (c == 'M')
+                c = '|';
+            else if (c == 'L' || c == 'Z')
+                c = ' ';
+        std::istringstream parts(data);
+        for (std::string part; std::getline(parts, part, '|');) {
+            std::istringstream numbers(part);
+            std::vector<std::pair<double, double>> line;
+            for (double x, y; numbers >> x >> y;) line.emplace_back(x, y);
+            if (!line.empty()) lines.push_back(line);
+        }
+    }
+    return paths;
+}
+
+// Where contours stack at a load's edge (the fill's 20, 40 and 60 MM lines
+// run within a millimetre of one another along its slopes) no value fits on
+// its line; each level still carries its value, on a leader from a dot that
+// lies on a line of the sheet's contours.
+TEST(MapLabelTest, StackedContoursCarryTheirValuesOnLeaders) {
+    ProgramRun r;
+    r.write("fill.dat", readFile(fs::path(SETTLE_EXAMPLES_DIR) / "fill-by-spread-areas.dat"));
+    ASSERT_EQ(runMapProgram(r, "fill.dat -o fill.svg"), 0) << r.read("map-console.txt");
+    const std::string svg = r.read("fill.svg");
+    const auto paths = contourPaths(svg);
+    ASSERT_GE(paths.size(), 3u);
+    const std::vector<std::string> labels = classTexts(svg, "contour-label");
+    for (const auto& [level, lines] : paths)
+        EXPECT_NE(std::find(labels.begin(), labels.end(), level), labels.end()) << level;
+    std::size_t dots = 0;
+    const std::string dot = "class=\"contour-leader-dot\" cx=\"";
+    for (std::size_t at = svg.find(dot); at != std::string::npos; at = svg.find(dot, at + 1)) {
+        ++dots;
+        const double x = std::stod(svg.substr(at + dot.size()));
+        const double y = std::stod(svg.substr(svg.find("cy=\"", at) + 4));
+        double nearest = 1e9;
+        for (const auto& [level, lines] : paths)
+            for (const auto& line : lines)
+                for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+                    const auto [x1, y1] = line[k];
+                    const auto [x2, y2] = line[k + 1];
+                    const double dx = x2 - x1, dy = y2 - y1, l2 = dx * dx + dy * dy;
+                    const double t =
+                        l2 > 0.0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / l2, 0.0, 1.0) : 0.0;
+                    nearest = std::min(nearest, std::hypot(x - x1 - t * dx, y - y1 - t * dy));
+                }
+        EXPECT_LT(nearest, 0.01) << x << ", " << y;
+    }
+    EXPECT_GE(dots, 3u);  // the 20, 40 and 60 lines have no room on them
+}
+
 // No two texts of a drawing overlap, and none covers a settlement point, as
 // the browser sets them: contour labels, area IDs, point labels, axes,
 // legend, findings, schedule and title block alike. Every deck's map on
