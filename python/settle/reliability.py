@@ -298,11 +298,16 @@ def reliability(problem, variations: Sequence, limits: Sequence[Optional[float]]
 def reliability_rows(results: Sequence[ReliabilityResult], variations: Sequence) -> List[dict]:
     """Per point: point, limit, beta, p_form, the importance probability and
     its standard error, coefficient of variation and 95 % interval (None for
-    FORM alone), then per factor its design value and importance factor."""
+    FORM alone), then per factor its design value and importance factor. The
+    settlement at the design point, a single-precision value, is given at its
+    own fewest digits."""
+    from .study import float32_text
+
     rows = []
     for r in results:
         row = {"point": r.point, "limit": r.limit, "beta": r.beta, "p_form": r.p_form,
-               "design_settlement": r.design_settlement, "form_evaluations": r.form_evaluations,
+               "design_settlement": float(float32_text(r.design_settlement)),
+               "form_evaluations": r.form_evaluations,
                "is_samples": r.samples or None, "is_failing": r.failing if r.samples else None,
                "p_is": r.p_is, "p_is_se": r.p_is_se, "p_is_cov": r.p_is_cov,
                "p_is_lo95": r.p_is_lo95, "p_is_hi95": r.p_is_hi95}

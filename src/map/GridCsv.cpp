@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "record/NameEnding.h"
+#include "report/CsvTables.h"
+
 namespace settle::map {
 
 namespace {
@@ -26,18 +29,13 @@ void appendCsvValue(std::string& out, float value) {
 }
 
 bool isGridTableName(std::string_view name) {
-    constexpr std::string_view tail = ".csv";
-    if (name.size() < tail.size()) return false;
-    for (std::size_t k = 0; k < tail.size(); ++k) {
-        const char c = name[name.size() - tail.size() + k];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
-    }
-    return true;
+    return endsWithInAnyCase(name, ".csv");
 }
 
 std::string gridCsv(const SettlementGrid& grid, const Units& u) {
     std::string out = "x (" + std::string(u.length) + "),y (" + std::string(u.length) +
-                      "),settlement (" + std::string(u.settlement) + "),point\r\n";
+                      "),settlement (" + std::string(u.settlement) + "),point" +
+                      std::string(kCsvLineEnd);
     for (int j = 0; j < grid.size; ++j)
         for (int i = 0; i < grid.size; ++i) {
             const std::size_t k =
@@ -48,7 +46,8 @@ std::string gridCsv(const SettlementGrid& grid, const Units& u) {
             appendValue(out, grid.y(j));
             out += ',';
             appendValue(out, grid.total[k]);
-            out += !grid.blended.empty() && grid.blended[k] != 0 ? ",blended\r\n" : ",computed\r\n";
+            out += !grid.blended.empty() && grid.blended[k] != 0 ? ",blended" : ",computed";
+            out += kCsvLineEnd;
         }
     return out;
 }

@@ -29,6 +29,7 @@
 #include "record/FileIdentity.h"
 #include "record/GuidePlace.h"
 #include "record/InputFile.h"
+#include "record/NameEnding.h"
 #include "record/RecordWriter.h"
 #include "record/UnitNumbers.h"
 #include "record/WholeOutputFile.h"
@@ -614,20 +615,6 @@ ParsedArguments parseMapArguments(std::span<const std::string_view> args) {
 std::string versionLine() {
     return std::string("settlement-map ") + SETTLE_VERSION;
 }
-
-namespace {
-
-// Whether a name ends with `tail` (lower case), in any case.
-bool endsWithInAnyCase(std::string_view name, std::string_view tail) {
-    if (name.size() < tail.size()) return false;
-    for (std::size_t k = 0; k < tail.size(); ++k) {
-        const char c = name[name.size() - tail.size() + k];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool isPageName(std::string_view name) {
     return endsWithInAnyCase(name, ".html") || endsWithInAnyCase(name, ".htm");

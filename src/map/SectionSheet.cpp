@@ -13,6 +13,7 @@
 #include "map/SheetLayout.h"
 #include "map/SheetText.h"
 #include "map/SvgWriting.h"
+#include "report/CsvTables.h"
 #include "report/RoundLevels.h"
 
 namespace settle::map {
@@ -209,7 +210,7 @@ SectionProfile sectionProfile(const Problem& problem, const SettlementResults& r
 std::string sectionCsv(const SectionProfile& profile, const Units& u) {
     const std::string length(u.length);
     std::string out = "distance (" + length + "),x (" + length + "),y (" + length +
-                      "),settlement (" + std::string(u.settlement) + ")\r\n";
+                      "),settlement (" + std::string(u.settlement) + ")" + kCsvLineEnd;
     for (std::size_t k = 0; k < profile.places.size() && k < profile.totals.size(); ++k) {
         appendCsvValue(out, profile.along[k]);
         out += ',';
@@ -218,7 +219,7 @@ std::string sectionCsv(const SectionProfile& profile, const Units& u) {
         appendCsvValue(out, static_cast<float>(profile.places[k].y));
         out += ',';
         appendCsvValue(out, profile.totals[k]);
-        out += "\r\n";
+        out += kCsvLineEnd;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "map/SheetLayout.h"
+#include "record/NameEnding.h"
 
 #if SETTLE_SHEET_RENDERER
 #include <cairo-pdf.h>
@@ -20,15 +21,6 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
-
-bool endsWithInAnyCase(std::string_view name, std::string_view tail) {
-    if (name.size() < tail.size()) return false;
-    for (std::size_t k = 0; k < tail.size(); ++k) {
-        const char c = name[name.size() - tail.size() + k];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
-    }
-    return true;
-}
 
 int pixels(double millimetres, int dpi) {
     return static_cast<int>(std::lround(millimetres / kMillimetresPerInch * dpi));

@@ -11,6 +11,16 @@
 
 namespace settle {
 
+void writeCsvRow(std::ostream& out, std::initializer_list<std::string> fields) {
+    bool first = true;
+    for (const std::string& field : fields) {
+        if (!first) out << ',';
+        out << field;
+        first = false;
+    }
+    out << kCsvLineEnd;
+}
+
 std::string unitSuffix(std::string_view unit) {
     std::string suffix;
     for (const char c : unit)
@@ -41,16 +51,6 @@ std::string csvField(std::string_view text) {
         quoted += c;
     }
     return quoted + '"';
-}
-
-void writeRow(std::ostream& out, std::initializer_list<std::string> fields) {
-    bool first = true;
-    for (const std::string& field : fields) {
-        if (!first) out << ',';
-        out << field;
-        first = false;
-    }
-    out << kCsvLineEnd;
 }
 
 std::string number(float value) {
@@ -107,7 +107,7 @@ void writeLayerCsv(const Run& run, std::ostream& out) {
             const LayerState& state = run.profile.layers[l];
             const float increase = run.settlement.averageStressIncrease[p][l];
             const LayerStrains strains = layerStrains(problem, state, p, l, increase);
-            writeRow(
+            writeCsvRow(
                 out,
                 {number(point.number), number(point.x), number(point.y),
                  number(problem.layers[l].number), number(run.profile.sampleDepth[topSample(l)]),
@@ -125,8 +125,8 @@ void writePointCsv(const Run& run, std::ostream& out) {
     if (!computed(run)) return;
     for (int p = 0; p < problem.control.pointCount; ++p) {
         const SettlementPoint& point = problem.points[p];
-        writeRow(out, {number(point.number), number(point.x), number(point.y),
-                       number(point.firstLayer), number(run.settlement.totalSettlement[p])});
+        writeCsvRow(out, {number(point.number), number(point.x), number(point.y),
+                          number(point.firstLayer), number(run.settlement.totalSettlement[p])});
     }
 }
 
@@ -137,15 +137,15 @@ void writeAreaCsv(const Run& run, std::ostream& out) {
     for (int k = 0; k < problem.totalAreaCount(); ++k) {
         const LoadedArea& a = problem.areas[k];
         const bool spread = k >= problem.control.areaCount;
-        writeRow(out, {number(k + 1), spread ? "spread" : "loaded",
-                       spread ? std::string() : csvField(withoutTrailingBlanks(a.id.view())),
-                       number(a.shape), number(a.x), number(a.y), number(a.xLength),
-                       number(a.yLength), spread ? std::string() : number(a.slope),
-                       spread ? std::string() : number(a.loading),
-                       spread ? number(a.loading) : std::string(), number(a.elevation),
-                       spread ? number(a.upperDepth) : std::string(),
-                       spread ? number(a.lowerDepth) : std::string(),
-                       spread ? number(a.spreadMethod) : std::string()});
+        writeCsvRow(out, {number(k + 1), spread ? "spread" : "loaded",
+                          spread ? std::string() : csvField(withoutTrailingBlanks(a.id.view())),
+                          number(a.shape), number(a.x), number(a.y), number(a.xLength),
+                          number(a.yLength), spread ? std::string() : number(a.slope),
+                          spread ? std::string() : number(a.loading),
+                          spread ? number(a.loading) : std::string(), number(a.elevation),
+                          spread ? number(a.upperDepth) : std::string(),
+                          spread ? number(a.lowerDepth) : std::string(),
+                          spread ? number(a.spreadMethod) : std::string()});
     }
 }
 

@@ -5,6 +5,7 @@
 // number the run holds; a header names each column and its unit.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace settle {
 
 // The record ending of the CSV tables.
 inline constexpr const char* kCsvLineEnd = "\r\n";
+
+// A record of fields, each as it is to stand (quoted already where it must
+// be), separated by commas and ended by kCsvLineEnd.
+void writeCsvRow(std::ostream& out, std::initializer_list<std::string> fields);
 
 // A unit's name as a header's suffix: FT -> ft, IN. -> in, KN/M**3 -> knm3.
 std::string unitSuffix(std::string_view unit);

@@ -10,20 +10,6 @@
 
 namespace settle::timecourse {
 
-namespace {
-
-void writeRow(std::ostream& out, std::initializer_list<std::string> fields) {
-    bool first = true;
-    for (const std::string& field : fields) {
-        if (!first) out << ',';
-        out << field;
-        first = false;
-    }
-    out << kCsvLineEnd;
-}
-
-}  // namespace
-
 std::string courseCsvHeader(std::int32_t unitSystem, TimeUnit timeUnit) {
     const Units units = unitsOfCode(unitSystem);
     const std::string s = unitSuffix(units.settlement);
@@ -46,19 +32,19 @@ std::string courseCsv(const Run& run, const ConsolidationData& data,
                 const int k = r.at(t, p, l);
                 // The layer's own sum, in the precision its parts are held.
                 const float total = r.primary[k] + r.secondary[k];
-                writeRow(out, {point, std::to_string(problem.layers[l].number), time,
-                               settlementText(r.primary[k]), settlementText(r.secondary[k]),
-                               settlementText(total), degreeText(r.layerDegree[k]), "",
-                               pressureText(r.layerExcess[k]),
-                               settlementText(r.finalLayerPrimary[r.finalAt(p, l)]), "", ""});
+                writeCsvRow(out, {point, std::to_string(problem.layers[l].number), time,
+                                  settlementText(r.primary[k]), settlementText(r.secondary[k]),
+                                  settlementText(total), degreeText(r.layerDegree[k]), "",
+                                  pressureText(r.layerExcess[k]),
+                                  settlementText(r.finalLayerPrimary[r.finalAt(p, l)]), "", ""});
             }
             const int k = r.at(t, p);
-            writeRow(out,
-                     {point, kWholePoint, time, settlementText(r.totalPrimary[k]),
-                      settlementText(pointSecondary(run, r, t, p)), settlementText(r.total[k]),
-                      degreeText(r.degreeBySettlement[k]), degreeText(r.degreeByPorePressure[k]),
-                      "", settlementText(r.finalPrimary[p]), reachedTimeText(r.time50[p]),
-                      reachedTimeText(r.time90[p])});
+            writeCsvRow(out,
+                        {point, kWholePoint, time, settlementText(r.totalPrimary[k]),
+                         settlementText(pointSecondary(run, r, t, p)), settlementText(r.total[k]),
+                         degreeText(r.degreeBySettlement[k]), degreeText(r.degreeByPorePressure[k]),
+                         "", settlementText(r.finalPrimary[p]), reachedTimeText(r.time50[p]),
+                         reachedTimeText(r.time90[p])});
         }
     }
     return out.str();

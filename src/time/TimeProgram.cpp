@@ -11,6 +11,7 @@
 #include "record/FileIdentity.h"
 #include "record/GuidePlace.h"
 #include "record/InputFile.h"
+#include "record/NameEnding.h"
 #include "record/RecordWriter.h"
 #include "record/UnitNumbers.h"
 #include "record/VisibleName.h"
@@ -27,16 +28,6 @@ namespace settle::timecourse {
 namespace {
 
 constexpr std::string_view kOutputKind = "output file";
-
-// Whether a name ends with `tail` (lower case), in any case.
-bool endsWithInAnyCase(std::string_view name, std::string_view tail) {
-    if (name.size() < tail.size()) return false;
-    for (std::size_t k = 0; k < tail.size(); ++k) {
-        const char c = name[name.size() - tail.size() + k];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[k]) return false;
-    }
-    return true;
-}
 
 std::string quoted(std::string_view name) {
     return "'" + visibleName(name) + "'";

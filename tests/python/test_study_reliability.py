@@ -101,8 +101,17 @@ def test_command_line_writes_the_probabilities_of_the_points_with_limits(tmp_pat
                               "--reliability", "is", "--reliability-samples", "5000",
                               "--output", str(prefix)]) == 0
     out = capsys.readouterr().out
-    [row] = list(csv.DictReader(open(tmp_path / "pad-reliability.csv")))
+    text = (tmp_path / "pad-reliability.csv").read_text()
+    assert text.splitlines()[0] == (
+        "point,limit,beta,p_form,design_settlement,form_evaluations,is_samples,is_failing,"
+        "p_is,p_is_se,p_is_cov,p_is_lo95,p_is_hi95,\"design load:PAD=lognormal(1,0.3)\","
+        "\"u load:PAD=lognormal(1,0.3)\",\"importance load:PAD=lognormal(1,0.3)\"")
+    [row] = list(csv.DictReader(text.splitlines()))
     assert int(row["point"]) == 1 and float(row["p_form"]) == pytest.approx(exact, rel=1e-5)
+    # The design point's settlement is single precision, at its own digits
+    # (never a double's 17), and is the limit there.
+    assert len(row["design_settlement"].replace(".", "").lstrip("0")) <= 9
+    assert float(row["design_settlement"]) == pytest.approx(limit, rel=1e-5)
     summary = json.loads((tmp_path / "pad.json").read_text())["reliability"]
     assert summary["method"] == "is" and summary["points"][0]["is_samples"] == 5000
     assert f"FORM beta {-PHI.inv_cdf(exact):.4f}" in out

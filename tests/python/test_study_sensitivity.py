@@ -134,7 +134,11 @@ def test_command_line_writes_the_indices_and_draws_them_on_the_tornado(tmp_path,
     problem = settle.read_deck(str(deck))
     expected = sobol_indices(problem, [parse_variation("compressibility:2=lognormal(1,0.25)"),
                                        parse_variation("load:MAT1=normal(1,0.08)")], 500, 2)
-    rows = list(csv.DictReader(open(tmp_path / "mat-sobol.csv")))
+    text = (tmp_path / "mat-sobol.csv").read_text()
+    assert text.splitlines()[0] == ("point,factor,first,first_se,first_lo95,first_hi95,total,"
+                                    "total_se,total_lo95,total_hi95")
+    rows = list(csv.DictReader(text.splitlines()))
+    assert rows[0]["factor"] == "compressibility:2=lognormal(1,0.25)"
     assert len(rows) == 2 * len(problem.points)
     point3 = [r for r in rows if r["point"] == "3"]
     p = [q.number for q in problem.points].index(3)
