@@ -415,6 +415,52 @@ TEST(MapSectionTest, DistortionPlanMarksTheSpanPairOneSpanApart) {
     EXPECT_NE(d.find(map::distortionRatio(value) + " OVER 5.00 M"), std::string::npos);
 }
 
+// The plan's panel in words: the limit, the three shades against it, and
+// how many grid points lie in each, counted here from the grid table of the
+// same run (its values exact) at the span the plan states.
+TEST(MapSectionTest, DistortionPanelStatesTheShadesAndTheirCounts) {
+    ProgramRun r;
+    const std::string options = "--full-grid --margin 10 --span 2.5 ";
+    ASSERT_EQ(mapDeck(r, options + "-o map.svg --distortion-limit 1/500"), 0)
+        << r.read("map-console.txt");
+    ASSERT_EQ(mapDeck(r, options + "-o grid.csv"), 0) << r.read("map-console.txt");
+    map::SettlementGrid grid;
+    grid.size = 21;
+    std::istringstream table(r.read("grid.csv"));
+    std::string row;
+    std::getline(table, row);
+    std::vector<double> xs, ys;
+    while (std::getline(table, row)) {
+        std::istringstream fields(row);
+        std::string x, y, v;
+        std::getline(fields, x, ',');
+        std::getline(fields, y, ',');
+        std::getline(fields, v, ',');
+        xs.push_back(std::stod(x));
+        ys.push_back(std::stod(y));
+        grid.total.push_back(std::stof(v));
+    }
+    ASSERT_EQ(grid.total.size(), 441u);
+    grid.extent = {xs.front(), xs.back(), ys.front(), ys.back()};
+    int beyond = 0, half = 0;
+    for (double v : map::distortionAtGridPoints(grid, 2.5, 1000.0)) {
+        const map::DistortionShade shade = map::distortionShade(v, 1.0 / 500.0);
+        beyond += shade == map::DistortionShade::BeyondLimit;
+        half += shade == map::DistortionShade::UpToLimit;
+    }
+    EXPECT_GT(beyond, 0);
+    EXPECT_GT(half, 0);
+    const std::string d = r.read("map-distortion.svg");
+    for (const std::string& line :
+         {std::string("ANGULAR DISTORTION"), std::string("OVER A SPAN OF 2.50 M"),
+          std::string("LIMIT 1/500"), std::string("FLATTER THAN 1/1000 (HALF)"),
+          std::string("1/1000 TO 1/500"), std::string("STEEPER THAN 1/500"),
+          "Grid points beyond the limit: " + std::to_string(beyond) + " of 441",
+          "from half to the limit: " + std::to_string(half),
+          std::string("The largest is beyond the limit.")})
+        EXPECT_NE(d.find(">" + line + "</text>"), std::string::npos) << line;
+}
+
 // --- the shading against the limit
 
 TEST(MapSectionTest, ShadeAgainstTheLimit) {
