@@ -210,7 +210,7 @@ std::string renderDistortionSvg(const Problem& problem, const SettlementGrid& gr
     }
     out << "</g>\n";
 
-    writeExtraTitleBlock(
+    writeTitleBlock(
         out, problem, u, info,
         {"PLAN OF ANGULAR DISTORTION" + atTimeText(info) + " OVER A SPAN OF " + spanText,
          scaleText(f.ratio) + " ON " + std::string(sheet.name) + " LANDSCAPE", "GRID",

@@ -1,7 +1,6 @@
 // The parts the map's further sheets share (the sections, the plan of
 // angular distortion): the sheet, of the map's size and layout, with its
-// frame and heading, and a title block across the foot of the frame that
-// states what the sheet draws and at what scales.
+// frame and heading (its title block is the map's, map/TitleBlock.h).
 #pragma once
 
 #include <ostream>
@@ -23,19 +22,6 @@ namespace settle::map {
 void writeExtraSheetStart(std::ostream& out, const SheetLayout& sheet, std::string_view kind,
                           const std::string& title, const std::string& heading, bool panel,
                           bool standalone);
-
-// What the title block states of the sheet besides the deck's titles, the
-// deck's file, the units, the program and the date of the run.
-struct ExtraSheetTitle {
-    std::string drawing;                   // "SECTION A - A' - TOTAL SETTLEMENT IN MILLIMETRES"
-    std::string scale;                     // "1:500 ON A3 LANDSCAPE"
-    std::string lastCaption, lastValue;    // the last row's first cell
-    std::string otherCaption, otherValue;  // and its second
-};
-
-void writeExtraTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
-                          const DrawingInfo& info, const ExtraSheetTitle& title,
-                          const SheetLayout& sheet);
 
 // A round number in the fewest decimals (up to 8) that print it: "0.5",
 // "2.5", "1000".

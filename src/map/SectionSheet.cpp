@@ -424,14 +424,14 @@ std::string renderSectionSvg(const Problem& problem, const SectionProfile& s,
              {t}, sheet.frameRight - sheet.frameLeft - 8.0);
     out << "</g>\n";
 
-    writeExtraTitleBlock(
-        out, problem, u, info,
-        {"SECTION " + ends + " - TOTAL SETTLEMENT" + atTimeText(info) + " IN " +
-             std::string(u.settlementWord),
-         "H " + scaleText(ratio) + ", V " + shortNumber(perSettlement) + " MM TO 1 " + settlement,
-         "SECTION", ends + ", " + std::to_string(s.totals.size()) + " PLACES",
-         "POINTS SHOWN WITHIN", formatNumber(s.reach, 2) + " " + length},
-        sheet);
+    writeTitleBlock(out, problem, u, info,
+                    {"SECTION " + ends + " - TOTAL SETTLEMENT" + atTimeText(info) + " IN " +
+                         std::string(u.settlementWord),
+                     "H " + scaleText(ratio) + ", V " + shortNumber(perSettlement) + " MM TO 1 " +
+                         settlement + " ON " + std::string(sheet.name) + " LANDSCAPE",
+                     "SECTION", ends + ", " + std::to_string(s.totals.size()) + " PLACES",
+                     "POINTS SHOWN WITHIN", formatNumber(s.reach, 2) + " " + length},
+                    sheet);
     out << "</svg>\n";
     return out.str();
 }

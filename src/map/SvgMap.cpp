@@ -112,7 +112,7 @@ std::string renderMapSvg(const Problem& problem, const SettlementGrid& grid,
                        revisionsTop - sheet.afterPart / 2.0, sheet, pointLabels.leftOut,
                        areaLabels.leftOut, areaLabels.labels);
     writeScaleBar(out, f, u);
-    writeTitleBlock(out, problem, u, info, grid, f, sheet);
+    writeTitleBlock(out, problem, u, info, mapSheetTitle(u, info, grid, f, sheet), sheet);
     out << "</svg>\n";
     return out.str();
 }

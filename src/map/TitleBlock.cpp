@@ -50,9 +50,19 @@ std::string atTimeText(const DrawingInfo& info) {
     return info.time.empty() ? std::string() : " AT " + info.time;
 }
 
+SheetTitle mapSheetTitle(const Units& u, const DrawingInfo& info, const SettlementGrid& grid,
+                         const PlanFrame& f, const SheetLayout& sheet) {
+    return {"SETTLEMENT MAP - TOTAL SETTLEMENT" + atTimeText(info) + " IN " +
+                std::string(u.settlementWord),
+            scaleText(f.ratio) + " ON " + std::string(sheet.name) + " LANDSCAPE",
+            "GRID",
+            std::to_string(grid.size) + " x " + std::to_string(grid.size) + " POINTS, FROM LAYER 1",
+            "DISTORTION SPAN",
+            formatNumber(info.span, 2) + " " + std::string(u.length)};
+}
+
 void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
-                     const DrawingInfo& info, const SettlementGrid& grid, const PlanFrame& f,
-                     const SheetLayout& sheet) {
+                     const DrawingInfo& info, const SheetTitle& title, const SheetLayout& sheet) {
     const double x0 = sheet.frameLeft, x1 = sheet.frameRight, top = sheet.titleBlockTop;
     const double t = sheet.letters.text, row = sheet.titleRow;
     const std::string length(u.length), settlement(u.settlement);
@@ -78,23 +88,16 @@ void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
         {{0.55, 0.70, 0, 1}, "JOB NO.", si.job},
         {{0.70, 0.85, 0, 1}, "DRAWING NO.", si.drawing},
         {{0.85, 1.0, 0, 1}, "REVISION", revision},
-        {{0.45, 0.90, 1, 1},
-         "DRAWING",
-         "SETTLEMENT MAP - TOTAL SETTLEMENT" + atTimeText(info) + " IN " +
-             std::string(u.settlementWord)},
+        {{0.45, 0.90, 1, 1}, "DRAWING", title.drawing},
         {{0.90, 1.0, 1, 1}, "SHEET", si.sheet},
         {{0.45, 0.70, 2, 1},
          "UNITS",
          "LENGTH " + length + ", PRESSURE " + std::string(u.pressure) + ", SETTLEMENT " +
              settlement},
-        {{0.70, 1.0, 2, 1},
-         "SCALE",
-         scaleText(f.ratio) + " ON " + std::string(sheet.name) + " LANDSCAPE"},
+        {{0.70, 1.0, 2, 1}, "SCALE", title.scale},
         {{0.0, 0.15, 3, 1}, "DECK", info.deckFile},
-        {{0.15, 0.35, 3, 1},
-         "GRID",
-         std::to_string(grid.size) + " x " + std::to_string(grid.size) + " POINTS, FROM LAYER 1"},
-        {{0.35, 0.47, 3, 1}, "DISTORTION SPAN", formatNumber(info.span, 2) + " " + length},
+        {{0.15, 0.35, 3, 1}, title.firstCaption, title.firstValue},
+        {{0.35, 0.47, 3, 1}, title.secondCaption, title.secondValue},
         {{0.47, 0.56, 3, 1}, "DRAWN", si.drawn},
         {{0.56, 0.65, 3, 1}, "CHECKED", si.checked},
         {{0.65, 0.74, 3, 1}, "APPROVED", si.approved},

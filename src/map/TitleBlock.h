@@ -1,4 +1,5 @@
-// The title block across the foot of the map's sheet: the fields of the
+// The title block across the foot of the map's sheet (and of its section
+// and distortion sheets): the fields of the
 // sheet file (project, client, job, drawing number, revision, drawn,
 // checked, approved, sheet), the deck's two titles and its file's name, what
 // the drawing is, its units, scale, program, date of the run, grid and the
@@ -49,9 +50,23 @@ std::string timeText(double time, TimeUnit unit);
 // or nothing for the final settlement.
 std::string atTimeText(const DrawingInfo& info);
 
+// What a sheet's title block states of the sheet itself, beside the sheet
+// file's fields, the deck's titles and file, the units, the program and the
+// date of the run: what it draws, its scale, and two particulars along the
+// foot (the map's grid and distortion span; a section's places and reach).
+struct SheetTitle {
+    std::string drawing;  // "SETTLEMENT MAP - TOTAL SETTLEMENT IN MILLIMETRES"
+    std::string scale;    // "1:300 ON A3 LANDSCAPE"
+    std::string firstCaption, firstValue;
+    std::string secondCaption, secondValue;
+};
+
+// The map's own: the settlement map at its plan scale, its grid and span.
+SheetTitle mapSheetTitle(const Units& u, const DrawingInfo& info, const SettlementGrid& grid,
+                         const PlanFrame& f, const SheetLayout& sheet);
+
 void writeTitleBlock(std::ostream& out, const Problem& problem, const Units& u,
-                     const DrawingInfo& info, const SettlementGrid& grid, const PlanFrame& f,
-                     const SheetLayout& sheet);
+                     const DrawingInfo& info, const SheetTitle& title, const SheetLayout& sheet);
 
 // The revisions of the sheet file, one a line (mark, date, what for), up
 // from the title block at the foot of the panel to `highest` at the most:

@@ -243,8 +243,9 @@ TEST(MapSheetInfoTest, BadSheetFileWritesNoMap) {
     }
 }
 
-// The title block states the sheet file's fields, the deck's file name and
-// its titles as UTF-8: the deck's title in Latin-1 converted.
+// The title block, of the map's sheet and of its section and distortion
+// sheets, states the sheet file's fields, the deck's file name and its
+// titles as UTF-8: the deck's title in Latin-1 converted.
 TEST(MapSheetInfoTest, TitleBlockStatesTheSheetFile) {
     ProgramRun r;
     std::string deck = readFile(kTank);
@@ -255,17 +256,26 @@ TEST(MapSheetInfoTest, TitleBlockStatesTheSheetFile) {
             "drawing: SM-101\nrevision: A 2026-12-01 first issue\n"
             "revision: B 2027-01-02 issued for checking\ndrawn: AB\nchecked: CD\n"
             "approved: EF\nsheet: 1 of 3\n");
-    ASSERT_EQ(runMapProgram(r, "tank.dat -o map.svg --grid 11 --sheet-info info.txt",
+    ASSERT_EQ(runMapProgram(r,
+                            "tank.dat -o map.svg --grid 11 --sheet-info info.txt --section "
+                            "-40,0,40,0 --distortion-limit 1/500",
                             "SOURCE_DATE_EPOCH=0"),
               0)
         << r.read("map-console.txt");
     const std::string svg = r.read("map.svg");
-    for (const std::string& s :
-         {std::string(">Harbour \xE2\x80\x94 Phase 2<"), std::string(">Estuary &amp; Co<"),
-          std::string(">J-2041<"), std::string(">SM-101<"), std::string(">1 of 3<"),
-          std::string(">AB<"), std::string(">CD<"), std::string(">EF<"), std::string(">tank.dat<"),
-          std::string(">issued for checking<"), std::string(">2026-12-01<"),
-          std::string("Caf\xC3\xA9"), std::string(">1:300 ON A3 LANDSCAPE<")})
+    // The map's sheet and its further sheets alike.
+    for (const char* name : {"map.svg", "map-section-A.svg", "map-distortion.svg"}) {
+        SCOPED_TRACE(name);
+        const std::string sheet = r.read(name);
+        for (const std::string& s :
+             {std::string(">Harbour \xE2\x80\x94 Phase 2<"), std::string(">Estuary &amp; Co<"),
+              std::string(">J-2041<"), std::string(">SM-101<"), std::string(">1 of 3<"),
+              std::string(">AB<"), std::string(">CD<"), std::string(">EF<"),
+              std::string(">tank.dat<"), std::string("Caf\xC3\xA9")})
+            EXPECT_NE(sheet.find(s), std::string::npos) << s;
+    }
+    for (const std::string& s : {std::string(">issued for checking<"), std::string(">2026-12-01<"),
+                                 std::string(">1:300 ON A3 LANDSCAPE<")})
         EXPECT_NE(svg.find(s), std::string::npos) << s;
     // The revision cell holds the latest revision's mark.
     const std::size_t cell = svg.find(">REVISION</text>");
